@@ -10,7 +10,7 @@ namespace {
 constexpr uint64_t kMultiplier = 6364136223846793005ULL;
 constexpr uint64_t kIncrement = 1442695040888963407ULL;  // odd: full period
 
-// Largest double below h (h finite and positive-or-negative, not the lowest).
+// The next double below h (h finite and above the lowest double).
 double just_below(double h) {
   uint64_t bits = 0;
   std::memcpy(&bits, &h, sizeof bits);
