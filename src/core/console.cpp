@@ -1,5 +1,7 @@
 #include "core/console.h"
 
+#include "core/format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -16,24 +18,6 @@ std::mutex& console_mutex() {
 Console::Sink& console_sink() {
   static Console::Sink sink;
   return sink;
-}
-
-std::string vformat(const char* fmt, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  char small[256];
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  std::string out;
-  if (n >= 0) {
-    if (static_cast<size_t>(n) < sizeof small) {
-      out.assign(small, static_cast<size_t>(n));
-    } else {
-      out.resize(static_cast<size_t>(n));
-      std::vsnprintf(out.data(), out.size() + 1, fmt, copy);
-    }
-  }
-  va_end(copy);
-  return out;
 }
 
 void emit(FILE* stream, const std::string& text) {
@@ -57,7 +41,7 @@ void emit(FILE* stream, const std::string& text) {
 void Console::line(const char* tag, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
+  std::string text = vstrf(fmt, ap);
   va_end(ap);
   emit(stdout, "[" + std::string(tag ? tag : "") + "] " + text);
 }
@@ -65,7 +49,7 @@ void Console::line(const char* tag, const char* fmt, ...) {
 void Console::warn(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
+  std::string text = vstrf(fmt, ap);
   va_end(ap);
   emit(stderr, text);
 }
@@ -73,7 +57,7 @@ void Console::warn(const char* fmt, ...) {
 void Console::print(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
+  std::string text = vstrf(fmt, ap);
   va_end(ap);
   emit(stdout, text);
 }
