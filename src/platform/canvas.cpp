@@ -106,8 +106,9 @@ void Canvas::clear(Color c) {
 }
 
 void Canvas::set_camera(Vec2 pan, double zoom) {
-  if (pan.is_finite()) pan_ = pan;
-  if (std::isfinite(zoom) && zoom > 0) zoom_ = zoom;
+  if (!pan.is_finite() || !std::isfinite(zoom) || !(zoom > 0)) return;
+  pan_ = pan;
+  zoom_ = zoom;
 }
 
 Vec2 Canvas::world_to_screen(Vec2 p) const { return (p - pan_) * zoom_ + size() / 2.0; }

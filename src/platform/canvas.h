@@ -42,7 +42,8 @@ class Canvas {
   Vec2 size() const;  // output size in pixels (the render target's when one is set)
   void clear(Color c);
 
-  // World camera. A zoom that is not finite and above 0 is ignored.
+  // World camera. A call with a pan that is not finite or a zoom that is not
+  // a finite number above 0 is ignored.
   void set_camera(Vec2 pan, double zoom);
   void set_world_space(bool on) { world_ = on; }
   bool world_space() const { return world_; }

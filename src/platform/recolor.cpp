@@ -60,7 +60,7 @@ uint8_t to_byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v
 double weight_of(const Hsv& c) {
   double deg = c.h * 360.0;
   double hue = std::min(ramp(deg, 180.0, 195.0), 1.0 - ramp(deg, 250.0, 265.0));
-  return hue * ramp(c.s, 0.18, 0.30) * ramp(c.v, 0.06, 0.15);
+  return hue * ramp(c.s, 0.18, 0.30) * ramp(c.v, 0.12, 0.22);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // its edges (so anti-aliased borders blend instead of showing a seam):
 //   hue         full from 195 to 250 degrees, fading to 0 at 180 and at 265;
 //   saturation  full from 0.30 up, fading to 0 at 0.18 (greys, steel, stone);
-//   value       full from 0.15 up, fading to 0 at 0.06 (black outlines).
+//   value       full from 0.22 up, fading to 0 at 0.12 (near-black outlines).
 // Skin, wood, gold, straw, grass and grey stone lie outside and keep their
 // exact colour. Inside, the hue moves by `shift` of the colour circle
 // (shift -0.28 turns the clan blue "4a8fe0" green, 0.31 rose) keeping
