@@ -285,8 +285,12 @@ void Canvas::draw_image(const Image& img, Rect src, Rect dst, Color tint, bool f
   double sx1 = std::min(src.right(), static_cast<double>(img.width()));
   double sy1 = std::min(src.bottom(), static_cast<double>(img.height()));
   if (!(sx0 < sx1) || !(sy0 < sy1)) return;
-  SDL_Texture* t = textures_->get(img);
+  bool opaque = false;
+  SDL_Texture* t = textures_->get(img, &opaque);
   if (!t) return;
+  // Opaque pictures drawn without fading need no blending, which is much
+  // cheaper for the software renderer (tiles are mostly opaque).
+  SDL_SetTextureBlendMode(t, opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect s{static_cast<int>(sx0), static_cast<int>(sy0), static_cast<int>(std::ceil(sx1) - static_cast<int>(sx0)),
              static_cast<int>(std::ceil(sy1) - static_cast<int>(sy0))};
   SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};

@@ -12,8 +12,8 @@
 //
 // Pictures are uploaded lazily by the texture cache (see texture.h) and text
 // is rendered by the font (see font.h); both belong to the canvas and are
-// freed with it. Call clear() once at the start of every frame: it also ages
-// the texture cache.
+// freed with it, so destroy the Canvas before its renderer. Call clear() once
+// at the start of every frame: it also ages the texture cache.
 #include <memory>
 #include <string_view>
 #include <vector>

@@ -22,19 +22,22 @@ void TextureCache::forget(const Image& img) {
   entries_.erase(it);
 }
 
-SDL_Texture* TextureCache::get(const Image& img) {
+SDL_Texture* TextureCache::get(const Image& img, bool* opaque) {
   if (img.empty() || !renderer_) return nullptr;
   Entry& e = entries_[&img];
   e.last_used = frame_;
   uint64_t gen = img.generation();
-  if (e.generation == gen && (e.texture || e.failed)) return e.texture;
+  if (e.generation == gen && (e.texture || e.failed)) {
+    if (opaque) *opaque = e.opaque;
+    return e.texture;
+  }
 
   if (e.texture && (e.w != img.width() || e.h != img.height())) {
     SDL_DestroyTexture(e.texture);
     e.texture = nullptr;
   }
   if (!e.texture) {
-    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width(),
+    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width(),
                                   img.height());
     if (!e.texture) {
       if (!e.failed)
@@ -48,10 +51,26 @@ SDL_Texture* TextureCache::get(const Image& img) {
     e.w = img.width();
     e.h = img.height();
   }
-  SDL_UpdateTexture(e.texture, nullptr, img.data(), img.width() * 4);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) == 0) {
+    SDL_ConvertPixels(img.width(), img.height(), SDL_PIXELFORMAT_RGBA32, img.data(), img.width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(e.texture);
+  } else {
+    std::vector<uint8_t> argb(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()) * 4);
+    SDL_ConvertPixels(img.width(), img.height(), SDL_PIXELFORMAT_RGBA32, img.data(), img.width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width() * 4);
+    SDL_UpdateTexture(e.texture, nullptr, argb.data(), img.width() * 4);
+  }
+  e.opaque = true;
+  const uint8_t* p = img.data();
+  size_t n = static_cast<size_t>(img.width()) * static_cast<size_t>(img.height());
+  for (size_t i = 0; i < n && e.opaque; ++i) e.opaque = p[i * 4 + 3] == 255;
   e.generation = gen;
   e.failed = false;
   ++uploads_;
+  if (opaque) *opaque = e.opaque;
   return e.texture;
 }
 

@@ -6,6 +6,8 @@
 // (see EVICT_AFTER_FRAMES) are freed, so pictures that are made and dropped
 // (a picture redrawn every few frames, a freed Image) do not pile up.
 // Everything is freed with the cache, which the Canvas owns.
+// Textures are kept in ARGB8888, the native layout of the software renderer
+// and of most GPUs, converted from the Image's RGBA bytes on upload.
 #include <cstdint>
 #include <unordered_map>
 
@@ -26,8 +28,9 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
 
   // The texture showing img now; null for an empty image or when the renderer
-  // refuses it (reported once per image).
-  SDL_Texture* get(const Image& img);
+  // refuses it (reported once per image). `opaque` tells whether every pixel
+  // has full alpha, so the canvas can skip blending for it.
+  SDL_Texture* get(const Image& img, bool* opaque = nullptr);
   // Frees every texture of an Image that is about to be destroyed or reused.
   void forget(const Image& img);
   void clear();
@@ -45,6 +48,7 @@ class TextureCache {
     int w = 0, h = 0;
     uint64_t last_used = 0;
     bool failed = false;
+    bool opaque = false;
   };
   SDL_Renderer* renderer_;
   std::unordered_map<const Image*, Entry> entries_;
