@@ -132,6 +132,14 @@ TEST_F(CanvasTest, ImagesScaleFlipAndTint) {
   c.draw_image(white, {0, 0, 2, 2}, {240, 10, 20, 20}, {255, 255, 255, 128});
   EXPECT_TRUE(near_color(t.pixel(250, 20), {128, 128, 128, 255}, 2)) << "tint alpha fades";
 
+  // Clear pixels of a picture let what is beneath show through.
+  Image holed(2, 1);
+  holed.set(0, 0, BLUE);
+  c.fill_rect({10, 60, 20, 10}, RED);
+  c.draw_image(holed, {0, 0, 2, 1}, {10, 60, 20, 10});
+  EXPECT_TRUE(near_color(t.pixel(12, 62), BLUE, 0));
+  EXPECT_TRUE(near_color(t.pixel(25, 62), RED, 0));
+
   // A source rectangle picks part of the picture.
   c.draw_image(img, {2, 0, 2, 2}, {10, 100, 20, 20});
   EXPECT_TRUE(near_color(t.pixel(12, 102), GREEN, 2));
