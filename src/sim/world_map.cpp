@@ -55,6 +55,7 @@ void WorldMap::reset_grid(int w, int h) {
   wall_cells.assign(n, 0);
   base_cells.clear();
   features.clear();
+  feature_steps.clear();
   overlaps_ = 0;
   build_path_grid();
 }

@@ -121,6 +121,13 @@ class WorldMap {
   // (blockers are forgotten by the path grid; set them again afterwards).
   void build_path_grid();
 
+  // The last generation step but one: trees must not wall off land from
+  // the first base. A tree (record in `features`) touching both the land
+  // reached from the first base's door and open land not yet reached is
+  // dropped, pass after pass, until a pass drops nothing (at most 200
+  // passes). Gold is never removed. Public so hand-drawn maps can use it.
+  void open_tree_pockets();
+
   // FNV-1a 64 over the generated content: size, terrain, cliff/stairs/rim,
   // start cells and features (type, cell and flags), in a fixed order.
   uint64_t content_hash() const;
@@ -208,6 +215,9 @@ class WorldMap {
   std::vector<uint8_t> rim;      // highland cells on a plateau's edge
   std::vector<Cell> base_cells;  // top-left cells of the castle footprints
   std::vector<MapFeature> features;
+  // Diagnostics for tools and tests: the feature step (1-11) that added each
+  // record of `features`, same length and order.
+  std::vector<uint8_t> feature_steps;
   std::vector<uint8_t> _road_cells;     // cells that roads and fords passed
   std::vector<int64_t> blockers;        // id per cell, NO_ID where none
   std::vector<int64_t> building_cells;  // building id per cell, NO_ID where none

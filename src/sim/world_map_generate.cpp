@@ -320,6 +320,7 @@ void mark_rim(WorldMap& m) {
 struct Features {
   WorldMap& m;
   std::vector<uint8_t> taken;
+  uint8_t step = 0;  // the feature step now running
 
   explicit Features(WorldMap& map) : m(map), taken(map.terrain.size(), 0) {}
 
@@ -338,6 +339,7 @@ struct Features {
 
   void add(const char* type, Cell c, bool tower = false, bool big = false) {
     m.features.push_back(MapFeature{type, c, tower, big});
+    m.feature_steps.push_back(step);
   }
 
   // Up to count x 12 tries around centre; a try draws an x then a y offset
@@ -426,6 +428,7 @@ struct Features {
     // so no start resource can land on a castle footprint.
     take_base_yards();
 
+    step = 1;
     // 1. Start resources: gold, sheep and trees at a third of a turn apart,
     // 10 cells from each castle.
     for (Cell b : m.base_cells) {
@@ -441,6 +444,7 @@ struct Features {
       }
     }
 
+    step = 2;
     // 2. Forests.
     {
       const Noise forest = make_noise(static_cast<uint64_t>(seed_value) + 3u, 0.06, 0);
@@ -462,6 +466,7 @@ struct Features {
       }
     }
 
+    step = 3;
     // 3. Scattered gold (even tries) and sheep (odd tries).
     const int scattered = static_cast<int>(whole(14.0 * k));
     for (int i = 0; i < scattered; ++i) {
@@ -473,6 +478,7 @@ struct Features {
       cluster(i % 2 == 0 ? "gold" : "sheep", count, 2, {x, y});
     }
 
+    step = 4;
     // 4. Wild horse herds.
     const int herds = static_cast<int>(whole(static_cast<double>(Defs::WILD_HERDS) * k));
     for (int i = 0; i < herds; ++i) {
@@ -487,6 +493,7 @@ struct Features {
       cluster("horse", 3, 3, {x, y});
     }
 
+    step = 5;
     // 5. Goblin camp sites (skirmish only). A towered camp also needs free
     // plain ground for its 3 x 2 watchtower at camp cell + (3..5, -1..0):
     // the open-area search only accepts such a candidate cell when those
@@ -526,9 +533,11 @@ struct Features {
       }
     }
 
+    step = 6;
     // 6. Base yards (already reserved above; kept as a step of its own).
     take_base_yards();
 
+    step = 7;
     // 7. A small field beside every start, 8 cells out at a random angle.
     for (Cell b : m.base_cells) {
       const Cell centre{b.x + 2, b.y + 1};
@@ -537,6 +546,7 @@ struct Features {
       place_field(spot, false);
     }
 
+    step = 8;
     // 8. Wild fields.
     const int wanted = static_cast<int>(whole(static_cast<double>(Defs::WILD_FIELDS) * k));
     int fields = 0;
@@ -549,6 +559,7 @@ struct Features {
       if (place_field({x, y}, big)) ++fields;
     }
 
+    step = 9;
     // 9. Bushes and rocks (not reserved: decoration may repeat on a cell).
     const int decor = static_cast<int>(whole(900.0 * k));
     for (int i = 0; i < decor; ++i) {
@@ -559,6 +570,7 @@ struct Features {
       add(roll < 0.6 ? "bush" : "rock", {x, y});
     }
 
+    step = 10;
     // 10. Rocks in the water, two cells off a shore.
     const int water_rocks = static_cast<int>(whole(70.0 * k));
     for (int i = 0; i < water_rocks; ++i) {
@@ -570,16 +582,16 @@ struct Features {
       if (shore) add("water_rock", {x, y});
     }
 
+    step = 11;
     // 11. The duck, always last.
     add("duck", {3, 3});
   }
 };
 
-// Trees must not wall off land from the first base: a tree that touches both
-// the land reached from the first base and open land not yet reached is cut,
-// pass after pass, until a pass cuts nothing (at most 200 passes). Gold is
-// never removed.
-void open_pockets(WorldMap& m) {
+}  // namespace
+
+void WorldMap::open_tree_pockets() {
+  WorldMap& m = *this;
   if (m.base_cells.empty()) return;
   const size_t n = m.terrain.size();
   std::vector<uint8_t> wall(n, 0);
@@ -645,14 +657,17 @@ void open_pockets(WorldMap& m) {
   }
 
   std::vector<MapFeature> kept;
+  std::vector<uint8_t> kept_steps;
   kept.reserve(m.features.size());
+  kept_steps.reserve(m.features.size());
   for (size_t r = 0; r < m.features.size(); ++r) {
-    if (!dropped[r]) kept.push_back(std::move(m.features[r]));
+    if (dropped[r]) continue;
+    kept.push_back(std::move(m.features[r]));
+    kept_steps.push_back(r < m.feature_steps.size() ? m.feature_steps[r] : 0);
   }
   m.features = std::move(kept);
+  m.feature_steps = std::move(kept_steps);
 }
-
-}  // namespace
 
 void WorldMap::generate(int64_t seed_value, std::string_view layout_name, std::string_view size_name,
                         bool random_starts, std::string_view style_name, int64_t start_seed) {
@@ -779,7 +794,7 @@ void WorldMap::generate(int64_t seed_value, std::string_view layout_name, std::s
 
   // 15. Features, 16. pocket opening.
   Features(*this).run(seed_value);
-  open_pockets(*this);
+  open_tree_pockets();
 
   // 17. Path grid from the final terrain.
   build_path_grid();
