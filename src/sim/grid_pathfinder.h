@@ -14,7 +14,7 @@
 // outside goal, gives an empty path.
 //
 // Open-list order is total: lower f first, then lower h, then the earlier
-// insertion. Costs are doubles. All per-cell arrays are dense and reused
+// insertion (f values within COST_EPS count as equal, see before()). Costs are doubles. All per-cell arrays are dense and reused
 // between searches; a generation stamp tells the current search's entries
 // from stale ones, so nothing is cleared per search and nothing is hashed.
 #include <cstdint>
@@ -52,31 +52,48 @@ class GridPathfinder {
   static double octile(Cell a, Cell b);
 
  private:
+  // The search works on a padded copy of the grid: one solid cell all round,
+  // so neighbour steps need no bounds checks. Padded index = (y + 1) * pw_ + x + 1.
   struct OpenEntry {
     double f;
     double h;
     uint32_t order;
-    int32_t cell;
+    int32_t node;
   };
-  // True when a should come out of the open list after b (heap "less").
-  static bool after(const OpenEntry& a, const OpenEntry& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.h != b.h) return a.h > b.h;
-    return a.order > b.order;
+  // True when a leaves the open list before b. Path costs are sums of 1,
+  // sqrt(2) and their multiples by the weights; the same steps added in
+  // another order can differ in the last bits, so costs closer than
+  // COST_EPS count as equal (truly different costs of paths on any map we
+  // make lie much farther apart). Without this the h tie-break would be
+  // defeated by rounding noise and open ground would be flooded.
+  static constexpr double COST_EPS = 1e-9;
+  static bool before(const OpenEntry& a, const OpenEntry& b) {
+    if (a.f < b.f - COST_EPS) return true;
+    if (b.f < a.f - COST_EPS) return false;
+    if (a.h != b.h) return a.h < b.h;
+    return a.order < b.order;
   }
-  void push_open(const OpenEntry& e);
-  OpenEntry pop_open();
+  int32_t node_of(Cell c) const { return (c.y + 1) * pw_ + c.x + 1; }
+  Cell cell_of_node(int32_t n) const { return {n % pw_ - 1, n / pw_ - 1}; }
+  // Indexed 4-ary heap with decrease-key: every node is in it at most once.
+  void heap_push(const OpenEntry& e);
+  void heap_update(int32_t node, const OpenEntry& e);
+  OpenEntry heap_pop();
+  void sift_up(size_t i);
+  void sift_down(size_t i);
   void new_search();
 
   int w_ = 0;
   int h_ = 0;
-  std::vector<uint8_t> solid_;
-  std::vector<double> weight_;
-  // Search state, valid for a cell only while its stamp equals search_.
+  int pw_ = 2;  // padded width
+  std::vector<uint8_t> solid_;   // padded
+  std::vector<double> weight_;   // padded
+  // Search state, valid for a node only while its stamp equals search_.
   std::vector<uint32_t> stamp_;
   std::vector<uint8_t> closed_;
   std::vector<double> g_;
   std::vector<int32_t> parent_;
+  std::vector<int32_t> heap_pos_;  // index in open_, -1 once popped
   std::vector<OpenEntry> open_;
   uint32_t search_ = 0;
   int last_expanded_ = 0;
