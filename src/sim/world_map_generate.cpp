@@ -31,7 +31,7 @@ namespace ewt {
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;  // one full turn
+constexpr double TAU = pmath::TAU;  // one full turn
 
 constexpr const char* STYLES[5] = {"highlands", "river", "forest", "lakes", "plains"};
 
@@ -40,8 +40,8 @@ int64_t round_away(double v) { return pmath::round_half_away(v); }
 
 Noise make_noise(uint64_t seed, double frequency, int octaves) {
   Noise n(seed);
-  n.frequency = frequency;
-  if (octaves > 0) n.octaves = octaves;
+  n.set_frequency(frequency);
+  if (octaves > 0) n.set_octaves(octaves);
   return n;
 }
 
