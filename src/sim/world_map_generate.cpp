@@ -18,6 +18,15 @@
 // - "Near a start within r" means a squared distance below r * r from some
 //   start cell + (2, 1) (integers, so exact).
 // - Halves of W and H are whole-number divisions.
+// - A road step's turn is rng.randf_range(-0.7, 0.7), one draw per step; the
+//   road point moves in real coordinates and its cell is whole() of them.
+// - The style draw is rng.randi() % 5; the first random start is the start
+//   generator's randi() % (number of spots).
+// - The campaign mission always has its two fixed starts and the classic
+//   style, whatever the random-starts flag says.
+// - Departures that mend faults: the base yards are reserved before the
+//   start resources are placed (so trees never land on a castle), and a
+//   towered camp site also needs free ground for its watchtower (see step 5).
 #include <cmath>
 #include <string>
 #include <utility>
