@@ -604,12 +604,15 @@ void WorldMap::open_tree_pockets() {
   if (m.base_cells.empty()) return;
   const size_t n = m.terrain.size();
   std::vector<uint8_t> wall(n, 0);
-  std::vector<size_t> wall_records;
+  // Trees in record order: the only walls that can be cut (gold stays, so
+  // visiting only the trees gives the same result as visiting every wall).
+  std::vector<size_t> trees;
   for (size_t r = 0; r < m.features.size(); ++r) {
     const MapFeature& f = m.features[r];
-    if ((f.type == "tree" || f.type == "gold") && m.inside(f.cell)) {
+    const bool tree = f.type == "tree";
+    if ((tree || f.type == "gold") && m.inside(f.cell)) {
       wall[m.idx(f.cell)] = 1;
-      wall_records.push_back(r);
+      if (tree) trees.push_back(r);
     }
   }
   std::vector<uint8_t> open(n, 0);
@@ -643,8 +646,10 @@ void WorldMap::open_tree_pockets() {
     }
     queue.clear();
     bool removed = false;
-    for (size_t r : wall_records) {
-      if (dropped[r] || m.features[r].type != "tree") continue;
+    size_t still = 0;
+    for (size_t k = 0; k < trees.size(); ++k) {
+      const size_t r = trees[k];
+      trees[still++] = r;  // kept unless cut below
       const Cell c = m.features[r].cell;
       const Cell around[4] = {{c.x - 1, c.y}, {c.x + 1, c.y}, {c.x, c.y - 1}, {c.x, c.y + 1}};
       bool touches_reached = false;
@@ -654,6 +659,7 @@ void WorldMap::open_tree_pockets() {
         if (is_open(q) && !is_reached(q)) touches_unreached = true;
       }
       if (!touches_reached || !touches_unreached) continue;
+      --still;
       dropped[r] = 1;
       const int i = m.idx(c);
       wall[i] = 0;
@@ -662,6 +668,7 @@ void WorldMap::open_tree_pockets() {
       queue.push_back(c);
       removed = true;
     }
+    trees.resize(still);
     if (!removed) break;
   }
 
