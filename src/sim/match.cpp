@@ -19,18 +19,6 @@ NullPresenter& silent_presenter() {
   return p;
 }
 
-// The named map `index` (0-4) of a size, or null.
-const NamedMap* named_map(const std::string& size, int index) {
-  if (index < 0 || index > 4) return nullptr;
-  int k = 0;
-  for (const auto& m : WorldMap::MAPS) {
-    if (size != m.size) continue;
-    if (k == index) return &m;
-    ++k;
-  }
-  return nullptr;
-}
-
 std::string capitalised(const std::string& s) {
   std::string out = s;
   if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
@@ -117,8 +105,8 @@ void Match::setup(const std::string& match_mode, int64_t map_seed, const std::st
   if (bandits != "off" && Defs::bandits(bandits) == nullptr) bandits = "medium";
 
   // 4. The map: a named one when the size has that index, else generated.
-  if (const NamedMap* named = named_map(map_size, map_index)) {
-    map_name = named->name;
+  if (const WorldMap::NamedMap* named = WorldMap::named_map(map_size, map_index)) {
+    map_name = std::string(named->name);
     map.generate(named->seed, "skirmish", map_size, random_starts, named->style, seed_value);
   } else {
     map_name.clear();

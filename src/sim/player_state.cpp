@@ -15,10 +15,15 @@ PlayerState PlayerState::fresh(const std::string& faction) {
 
 namespace {
 
-Value empty_dict() { return Value::dict_value(); }
+Value empty_dict() { return Value(Dict()); }
 
 // Keys of a dictionary value, in their order.
-std::vector<std::string> dict_keys(const Value& v) { return v.keys(); }
+std::vector<std::string> dict_keys(const Value& v) {
+  std::vector<std::string> out;
+  const Dict& d = v.dict();
+  for (size_t i = 0; i < d.size(); ++i) out.push_back(d.key_at(i));
+  return out;
+}
 
 Value flag_set_to_value(const std::set<std::string>& keys) {
   Value out = empty_dict();

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/world_map.h"
+
 namespace ewt {
 
-int SetupChoices::spots_for(const std::string& size) {
-  if (size == "small") return 4;
-  if (size == "medium") return 6;
-  if (size == "large") return 8;
-  return 0;
-}
+int SetupChoices::spots_for(const std::string& size) { return WorldMap::spots_for(size); }
 
 std::string SetupChoices::map_for(int clans, const std::string& size_setting) {
   static constexpr std::array<const char*, 8> AUTO = {"small", "small", "medium", "large",

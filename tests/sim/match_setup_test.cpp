@@ -277,7 +277,8 @@ TEST_F(MatchSetup, BanditsOffPlacesNoCamp) {
   };
   const Case cases[] = {
       {"skirmish", "off", false, false, false},   {"skirmish", "hard", true, true, true},
-      {"mission1", "medium", true, false, true},  {"title", "medium", true, false, false},
+      {"mission1", "medium", false, false, true},  // the mission map has no camp sites: its story places them
+      {"title", "medium", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.bandits);
@@ -294,6 +295,35 @@ TEST_F(MatchSetup, BanditsOffPlacesNoCamp) {
     EXPECT_EQ(refill, c.refill);
     EXPECT_EQ(m.horde->next_raid, Defs::BANDIT_FIRST_RAID);
     EXPECT_EQ(m.horde->level, c.bandits);
+  }
+}
+
+TEST_F(MatchSetup, NothingIsPlacedOnAnotherBlocker) {
+  struct Case {
+    const char* mode;
+    int64_t seed;
+    int opponents;
+    const char* size;
+  };
+  const Case cases[] = {
+      {"skirmish", 1, 1, "small"},  {"skirmish", 2, 3, "small"},   {"skirmish", 3, 5, "medium"},
+      {"skirmish", 4, 7, "large"},  {"skirmish", 9, 7, "large"},   {"title", 4242, 1, ""},
+      {"mission1", 1207, 1, ""},
+  };
+  for (const Case& c : cases) {
+    for (int index = 0; index < 5; ++index) {
+      SCOPED_TRACE(std::string(c.mode) + " " + c.size + " map " + std::to_string(index) + " seed " +
+                   std::to_string(c.seed));
+      Match m;
+      m.map_size = c.size;
+      m.map_index = index;
+      m.setup(c.mode, c.seed, "hard", Value(), c.opponents, choices_with("mixed", "hard"));
+      EXPECT_EQ(m.map.overlap_count(), 0);
+      // Every clan got its castle.
+      if (std::string(c.mode) == "skirmish") {
+        for (int p = 0; p <= c.opponents; ++p) EXPECT_EQ(buildings_of(m, p, "castle").size(), 1u) << p;
+      }
+    }
   }
 }
 
