@@ -451,12 +451,8 @@ Entity* Match::get_entity(EntityId eid) const {
 std::vector<Entity*> Match::actors() const {
   std::vector<Entity*> out;
   out.reserve(units_by_id.size() + buildings_by_id.size());
-  for (EntityId eid : units_by_id.ids()) {
-    if (Unit* const* u = units_by_id.find(eid)) out.push_back(*u);
-  }
-  for (EntityId eid : buildings_by_id.ids()) {
-    if (Building* const* b = buildings_by_id.find(eid)) out.push_back(*b);
-  }
+  for (auto item : units_by_id) out.push_back(item.value);
+  for (auto item : buildings_by_id) out.push_back(item.value);
   return out;
 }
 
@@ -507,9 +503,9 @@ void Match::refund(int p, const ResourceBundle& cost) {
 ResourceNode* Match::nearest_resource(const std::string& res, Vec2 from, double range_px) const {
   ResourceNode* best = nullptr;
   double best_d = range_px;
-  for (EntityId eid : entities.ids()) {
-    Entity* e = get_entity(eid);
-    if (e == nullptr || !e->is_resource()) continue;
+  for (auto item : entities) {
+    Entity* e = item.value.get();
+    if (e == nullptr || e->dead || !e->is_resource()) continue;
     auto* r = static_cast<ResourceNode*>(e);
     if (r->res != res || r->unreachable) continue;
     double d = from.distance_to(r->pos);
