@@ -1,0 +1,68 @@
+#pragma once
+// Every structure on the map: castles, houses, stores, stables, armories,
+// wells, barracks, ranges, monasteries, towers, walls, the goblin huts and
+// watchtowers, and the fields. A building blocks the cells of its footprint,
+// is raised from a site, and runs a production queue.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "sim/entity.h"
+#include "sim/garrison_entry.h"
+#include "sim/queue_entry.h"
+
+namespace ewt {
+
+class Building : public Entity {
+ public:
+  const BuildingDef* def = nullptr;
+  Cell cell;                  // top-left cell of the footprint
+  Cell size{1, 1};            // footprint in cells
+  bool complete = true;
+  double progress = 0.0;      // construction, 0..1
+  std::vector<QueueEntry> queue;
+  int64_t pawn_orders = 0;    // peasants paid for but not yet made
+  Vec2 rally;                 // where units it makes go
+  double tower_cd = 0.0;
+  EntityId tower_target = -1;
+  bool flipped = false;
+  EntityId rally_res = -1;
+  bool auto_pawns = false;
+  double wet_t = 0.0;
+  double _repair_wood = 0.0;
+  int64_t horses = 0;
+  std::vector<GarrisonEntry> garrison;
+  double mat_total = 0.0;     // materials the site needs: sum of the cost
+  double mat_in = 0.0;        // materials delivered so far
+  double last_auto_t = -1000.0;
+  std::string alert;
+  double _alert_t = 0.0;
+
+  bool is_building() const override { return true; }
+  std::string display_name() const override;
+  bool ring_at_feet() const override { return false; }
+  DamageParty damage_party() const override { return DamageParty{DamageParty::Side::Building, nullptr}; }
+
+  // Called once by the match's spawner (and the save restorer). Returns false
+  // for a kind without a rules row, leaving the building off the map.
+  bool setup(Match* g, EntityId new_id, int owner, const std::string& b_kind, Cell c, bool built);
+
+  // Does nothing yet: the building's tick comes with production and defence.
+  void sim(double delta);
+
+  // Where units enter, leave and queue: just below the middle of the bottom edge.
+  Vec2 door() const { return pos + Vec2(0.0, 24.0); }
+  // Distance from p to the footprint rectangle; 0 inside.
+  double distance_from(Vec2 p) const;
+  Rect footprint() const;
+
+  void set_flipped(bool v) { flipped = v; }
+  // Clears the blockers of every footprint cell.
+  void remove_from_map();
+
+ private:
+  void _place_blockers();
+};
+
+}  // namespace ewt

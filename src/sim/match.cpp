@@ -1,0 +1,671 @@
+#include "sim/match.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/format.h"
+#include "sim/building.h"
+#include "sim/resource_node.h"
+#include "sim/unit.h"
+
+namespace ewt {
+
+namespace {
+
+NullPresenter& silent_presenter() {
+  static NullPresenter p;
+  return p;
+}
+
+std::string capitalised(const std::string& s) {
+  std::string out = s;
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
+bool is_decoration(const std::string& type) {
+  return type == "bush" || type == "rock" || type == "water_rock" || type == "duck";
+}
+
+bool is_node_type(const std::string& type) {
+  return type == "tree" || type == "gold" || type == "sheep" || type == "horse";
+}
+
+// Crowding room of a resource node: gatherers it takes before a search
+// prefers another one.
+int gather_room(const std::string& res) {
+  if (res == "gold") return 4;
+  return 2;
+}
+
+// Whole part toward zero for the fingerprint. A non-finite value counts 0 and
+// a huge one is held within +-2^53, so the 64-bit sums can never overflow.
+int64_t hash_real(double v) {
+  constexpr double LIMIT = 9007199254740992.0;  // 2^53
+  if (!std::isfinite(v)) return 0;
+  v = std::clamp(v, -LIMIT, LIMIT);
+  return static_cast<int64_t>(v);
+}
+int64_t hash_int(int64_t v) {
+  constexpr int64_t LIMIT = int64_t{1} << 53;
+  return std::clamp(v, -LIMIT, LIMIT);
+}
+
+}  // namespace
+
+Match::Match() : presenter_(&silent_presenter()) {}
+Match::~Match() = default;
+
+void Match::set_presenter(Presenter* p) { presenter_ = p != nullptr ? p : &silent_presenter(); }
+
+void Match::play_sfx(const std::string& sound, std::optional<Vec2> at) {
+  if (at && !presenter_->can_hear(*at)) return;
+  presenter_->play(sound, at);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void Match::setup(const std::string& match_mode, int64_t map_seed, const std::string& level, const Value& save,
+                  int opponents, const SetupChoices& choices, const MatchHooks& hooks) {
+  const bool has_save = save.is_dict() && save.size() > 0;
+  hooks_ = hooks;
+
+  // 1. Mode, seed, level and the number of opponents.
+  mode = match_mode;
+  seed_value = map_seed;
+  ai_level = Defs::ai_level(level) != nullptr ? level : "medium";
+  int64_t opp = opponents;
+  if (has_save && save.get("ai_count").is_int()) opp = save.get_int("ai_count", opponents);
+  ai_count = static_cast<int>(std::clamp<int64_t>(opp, 1, Defs::MAX_CLANS - 1));
+  rng.seed(static_cast<uint64_t>(seed_value));
+
+  const bool skirmish = mode == "skirmish";
+  const bool tutorial = choices.session_mode == "tutorial";
+
+  // 2. Map choice.
+  if (has_save) {
+    map_size = save.get_string("map_size", "medium");
+    map_index = static_cast<int>(std::clamp<int64_t>(save.get_int("map_index", -1), -1, 1 << 20));
+    random_starts = save.get_bool("random_starts", false);
+  } else if (skirmish && !tutorial) {
+    if (map_size.empty()) map_size = SetupChoices::map_for(ai_count + 1, choices.map_size);
+    if (map_index < 0) map_index = static_cast<int>(((seed_value % 5) + 5) % 5);
+    random_starts = true;
+  }
+
+  // 3. Bandits. An unknown level reads as "medium".
+  if (has_save) {
+    bandits = save.get_string("bandits", "medium");
+  } else if (skirmish && !tutorial && bandits.empty()) {
+    bandits = choices.bandits;
+  }
+  if (bandits.empty()) bandits = "medium";
+  if (bandits != "off" && Defs::bandits(bandits) == nullptr) bandits = "medium";
+
+  // 4. The map: a named one when the size has that index, else generated.
+  if (const WorldMap::NamedMap* named = WorldMap::named_map(map_size, map_index)) {
+    map_name = std::string(named->name);
+    map.generate(named->seed, "skirmish", map_size, random_starts, named->style, seed_value);
+  } else {
+    map_name.clear();
+    std::string size = SetupChoices::spots_for(map_size) > 0 ? map_size : "medium";
+    map.generate(seed_value, mode == "mission1" ? "mission1" : "skirmish", size, random_starts);
+  }
+
+  // 5. Visuals: only the clouds are the rules' business (their draws).
+  _add_clouds();
+
+  // 6. Network game: the slots decide the clans and who plays them. The slots
+  // were checked where they arrived (validate_net_setup); here they are only
+  // held within the clan tables.
+  const bool network = !net_slots.empty();
+  if (network) {
+    if (net_slots.size() > static_cast<size_t>(Defs::MAX_CLANS)) net_slots.resize(Defs::MAX_CLANS);
+    ai_count = std::clamp(static_cast<int>(net_slots.size()) - 1, 1, Defs::MAX_CLANS - 1);
+    humans.clear();
+    for (size_t i = 0; i < net_slots.size(); ++i) {
+      if (net_slots[i].human) humans.push_back(static_cast<int>(i));
+    }
+  }
+
+  // 7. Clans and their factions.
+  const int clans = skirmish ? 1 + ai_count : 2;
+  const std::string foe = skirmish ? choices.enemy_faction : "human";
+  players.clear();
+  for (int p = 0; p < clans; ++p) {
+    std::string faction = "human";
+    if (network) {
+      if (static_cast<size_t>(p) < net_slots.size()) faction = net_slots[static_cast<size_t>(p)].faction;
+    } else if (p == 0) {
+      if (skirmish) faction = choices.player_faction;
+    } else if (foe == "goblin" || (foe == "mixed" && p % 2 == 1)) {
+      faction = "goblin";
+    }
+    if (faction != "goblin") faction = "human";
+    players.push_back(PlayerState::fresh(faction));
+  }
+
+  // 8. Population ceiling.
+  if (skirmish) pop_limit = Defs::pop_limit(clans);
+
+  // 9. Map features; a restored match takes only the decoration.
+  _spawn_features(has_save);
+
+  // 10. Camera bounds.
+  Vec2 world = map.world_size();
+  cam.bounds = Rect(0.0, 0.0, world.x, world.y);
+
+  // 11. Bases and computer players.
+  if (skirmish) {
+    if (!has_save) {
+      for (int p = 0; p < clans; ++p) {
+        if (_has_start(p)) _start_base(p, map.base_cells[static_cast<size_t>(p)]);
+      }
+    }
+    const auto* lvl = Defs::ai_level(ai_level);
+    for (int p = 0; p < clans; ++p) {
+      if (is_human(p)) continue;
+      add_ai(p);
+      if (has_save || lvl == nullptr || !_has_start(p)) continue;
+      for (int i = 0; i < lvl->bonus; ++i) {
+        spawn_unit(p, "warrior", _start_center(p) + Vec2(-80.0 + 60.0 * i, 200.0));
+        players[static_cast<size_t>(p)].res.add("gold", 50);
+      }
+    }
+    if (_has_start(Defs::LOCAL)) cam.snap_to(_start_center(Defs::LOCAL) + Vec2(160.0, 40.0));
+  } else if (mode == "title") {
+    if (_has_start(0)) {
+      cam.snap_to(_start_center(0) + Vec2(160.0, 40.0));
+      _start_base(0, map.base_cells[0]);
+    }
+  }
+
+  // 12. Goblin camps and raids.
+  horde = hooks.horde();
+  horde->level = bandits;
+  const bool camps_on = bandits != "off";
+  horde->setup(*this, skirmish && camps_on, (skirmish || mode == "mission1") && camps_on, Defs::BANDIT_FIRST_RAID);
+
+  // 13. Restore a save.
+  if (has_save && hooks.restore) hooks.restore(*this, save);
+
+  // 14. Lockstep.
+  if (network) {
+    lockstep = hooks.lockstep();
+    lockstep->setup(*this, net_slots, net_epoch);
+  }
+
+  // 15. Fog.
+  if (skirmish) {
+    fog = hooks.fog();
+    fog->setup(*this, has_save ? save.get("fog") : Value());
+  }
+
+  // 16. Input and HUD.
+  if (mode != "title") {
+    controls = hooks.controls();
+    controls->setup(*this);
+    hud = hooks.hud();
+    hud->setup(*this);
+    if (!map_name.empty() && !has_save) {
+      presenter_->toast(strf("Map: %s (%s)", map_name.c_str(), capitalised(map_size).c_str()));
+    }
+  }
+
+  // 17. Debug layouts (the session clears its one-shot flags).
+  if (skirmish && !has_save) {
+    if (choices.sandbox_next) setup_sandbox();
+    if (choices.stress_next) setup_stress(choices.stress_scale);
+  }
+
+  // 18.
+  recount_pop();
+}
+
+Vec2 Match::_start_center(int p) const { return map.cell_center(map.base_cells[static_cast<size_t>(p)]); }
+
+void Match::_start_base(int p, Cell c) {
+  Building* castle = spawn_building(p, "castle", c, true);
+  if (castle == nullptr) return;
+  const Vec2 door = castle->door();
+  const bool parked = is_human(p) && mode != "title";
+  for (int i = 0; i < Defs::START_PAWNS; ++i) {
+    Unit* u = spawn_unit(p, "pawn", door + Vec2(-100.0 + 50.0 * i, 50.0));
+    if (u == nullptr) continue;
+    if (parked) {
+      u->order_stop();
+      continue;
+    }
+    // Three woodcutters and two shepherds, each to its nearest node.
+    ResourceNode* r = nearest_resource(i < 3 ? "wood" : "food", u->pos, 1400.0);
+    if (r != nullptr) u->order_gather(*r);
+  }
+}
+
+void Match::_spawn_features(bool decor_only) {
+  for (const MapFeature& f : map.features) {
+    if (is_decoration(f.type)) {
+      _decor(f.type, f.cell);
+      continue;
+    }
+    if (decor_only) continue;
+    if (is_node_type(f.type)) {
+      int64_t variant = rng.randi();
+      auto node = std::make_unique<ResourceNode>();
+      EntityId nid = _new_id();
+      if (node->setup(this, nid, f.type, f.cell, variant)) add_entity(std::move(node));
+    } else if (f.type == "camp") {
+      if (bandits != "off") spawn_camp(f.cell, f.tower);
+    } else if (f.type == "field") {
+      spawn_building(Defs::NEUTRAL, f.big ? "big_farm" : "farm", f.cell, true);
+    }
+  }
+}
+
+void Match::_decor(const std::string& type, Cell c) {
+  // Whole-number draws, in this order: variant 1..4, offset x -16..16,
+  // offset y -10..10, start frame 0..3.
+  DecorRecord d;
+  d.type = type;
+  d.cell = c;
+  d.variant = static_cast<int>(rng.randi_range(1, 4));
+  int64_t ox = rng.randi_range(-16, 16);
+  int64_t oy = rng.randi_range(-10, 10);
+  d.offset = Vec2(static_cast<double>(ox), static_cast<double>(oy));
+  d.frame = static_cast<int>(rng.randi_range(0, 3));
+  d.in_object_layer = type == "bush" || type == "rock";
+  decor.push_back(d);
+}
+
+void Match::_add_clouds() {
+  // Real draws per cloud, in this order: x over the map's width, y over its
+  // height, drift speed 8..18 px/s.
+  const Vec2 world = map.world_size();
+  clouds.clear();
+  for (int i = 0; i < CLOUD_COUNT; ++i) {
+    CloudRecord c;
+    c.texture = (i % 8) + 1;
+    double x = rng.randf() * world.x;
+    double y = rng.randf() * world.y;
+    c.pos = Vec2(x, y);
+    c.speed = rng.randf_range(8.0, 18.0);
+    clouds.push_back(c);
+  }
+}
+
+void Match::spawn_camp(Cell c, bool with_tower) {
+  Building* hut = spawn_building(Defs::GOBLINS, "goblin_house", c, true);
+  if (hut == nullptr) return;
+  if (with_tower) spawn_building(Defs::GOBLINS, "goblin_tower", c + Cell(3, -1), true);
+  const Vec2 centre = map.cell_center(c + Cell(1, 2));
+  const int guards = with_tower ? 4 : 3;
+  for (int i = 0; i < guards; ++i) {
+    // Whole-number offsets: x -90..90, then y 20..90.
+    int64_t x = rng.randi_range(-90, 90);
+    int64_t y = rng.randi_range(20, 90);
+    Unit* u = spawn_unit(Defs::GOBLINS, i == 2 ? "goblin_tnt" : "goblin_torch",
+                         centre + Vec2(static_cast<double>(x), static_cast<double>(y)));
+    if (u == nullptr) continue;
+    u->guard_pos = u->pos;
+    u->home_camp = hut->id;
+  }
+}
+
+void Match::setup_sandbox() {
+  sandbox = true;
+  if (players.size() < 2 || !_has_start(0) || !_has_start(1)) return;
+  for (int p = 0; p < 2; ++p) {
+    auto& ps = players[static_cast<size_t>(p)];
+    for (const char* k : ResourceBundle::RESOURCES) ps.res.add(k, 2000);
+    ps.honour += 300;
+  }
+  const Vec2 home = _start_center(0) + Vec2(160.0, 260.0);
+  const Vec2 front = home + (_start_center(1) - home).normalized() * 620.0;
+
+  const Cell start = map.base_cells[0];
+  for (int r = 0; r < 8; ++r) {
+    Cell c = start + Cell(-4 + r, 5);
+    if (map.can_place(c, Cell(2, 2))) {
+      spawn_building(0, "house", c, true);
+      break;
+    }
+  }
+
+  struct Squad {
+    const char* kind;
+    int count;
+    bool veteran;
+    bool mounted;
+  };
+  static constexpr std::array<Squad, 5> ARMY = {{{"warrior", 12, false, false},
+                                                 {"warrior", 4, true, false},
+                                                 {"archer", 8, false, false},
+                                                 {"monk", 3, false, false},
+                                                 {"lancer", 4, false, true}}};
+  for (int side = 0; side < 2; ++side) {
+    const Vec2 at = side == 0 ? home : front;
+    int n = 0;
+    for (const Squad& s : ARMY) {
+      for (int j = 0; j < s.count; ++j, ++n) {
+        Vec2 pt = at + Vec2((n % 8) * 46.0 - 160.0, (n / 8) * 52.0);
+        Cell cc = map.nearest_walkable(map.cell_of(pt));
+        Unit* u = spawn_unit(side, s.kind, map.cell_center(cc));
+        if (u == nullptr) continue;
+        if (s.veteran) u->add_xp(Defs::RANK_XP[2]);
+        if (s.mounted) u->mount();
+        u->guard_pos = u->pos;
+      }
+    }
+  }
+  cam.snap_to(home);
+}
+
+void Match::setup_stress(double scale) {
+  ais.clear();
+  if (horde) horde->next_raid = std::numeric_limits<double>::infinity();
+  stress = true;
+  // The counts scale at most tenfold; a scale that is not a number makes none.
+  double s = scale >= 0.0 ? std::min(scale, 10.0) : 0.0;
+
+  struct Squad {
+    const char* kind;
+    int count;
+    bool mounted;
+  };
+  static constexpr std::array<Squad, 5> ARMY = {
+      {{"warrior", 24, false}, {"archer", 10, false}, {"monk", 4, false}, {"lancer", 6, true}, {"siege", 2, false}}};
+  stress_homes.clear();
+  for (size_t p = 0; p < players.size(); ++p) {
+    const int clan = static_cast<int>(p);
+    if (!_has_start(clan)) {
+      stress_homes.push_back(Vec2());
+      continue;
+    }
+    const Vec2 home = _start_center(clan) + Vec2(160.0, 300.0);
+    stress_homes.push_back(home);
+    int n = 0;
+    for (const Squad& q : ARMY) {
+      const int count = static_cast<int>(std::round(q.count * s));  // halves away from zero
+      for (int j = 0; j < count; ++j, ++n) {
+        Vec2 pt = home + Vec2((n % 10) * 46.0 - 220.0, (n / 10) * 50.0);
+        Cell cc = map.nearest_walkable(map.cell_of(pt));
+        Unit* u = spawn_unit(clan, q.kind, map.cell_center(cc));
+        if (u == nullptr) continue;
+        if (q.mounted) u->mount();
+        u->guard_pos = u->pos;
+      }
+    }
+  }
+  if (!stress_homes.empty() && _has_start(0)) cam.snap_to(stress_homes[0]);
+}
+
+// ---------------------------------------------------------------- registry
+
+Unit* Match::spawn_unit(int p, const std::string& kind, Vec2 at) {
+  constexpr double FAR = 1e9;
+  if (!at.is_finite() || std::fabs(at.x) > FAR || std::fabs(at.y) > FAR) return nullptr;
+  if (Defs::unit_def(kind, faction_of(p)) == nullptr) return nullptr;
+  const Cell c = map.cell_of(at);
+  const Cell w = map.nearest_walkable(c);
+  if (!(w == c)) at = map.cell_center(w);
+  auto u = std::make_unique<Unit>();
+  Unit* raw = u.get();
+  if (!u->setup(this, _new_id(), p, kind, at)) return nullptr;
+  return add_entity(std::move(u)) != nullptr ? raw : nullptr;
+}
+
+Building* Match::spawn_building(int p, const std::string& kind, Cell c, bool built) {
+  if (Defs::building_def(kind) == nullptr) return nullptr;
+  auto b = std::make_unique<Building>();
+  Building* raw = b.get();
+  if (!b->setup(this, _new_id(), p, kind, c, built)) return nullptr;
+  if (add_entity(std::move(b)) == nullptr) return nullptr;
+  recount_pop();
+  return raw;
+}
+
+Entity* Match::add_entity(std::unique_ptr<Entity> e) {
+  if (!e) return nullptr;
+  const EntityId eid = e->id;
+  Entity* raw = e.get();
+  if (entities.contains(eid)) return nullptr;
+  entities.insert(eid, std::move(e));
+  if (raw->is_unit()) {
+    units_by_id.insert(eid, static_cast<Unit*>(raw));
+  } else if (raw->is_building()) {
+    buildings_by_id.insert(eid, static_cast<Building*>(raw));
+  } else if (raw->is_resource() && (raw->kind == "sheep" || raw->kind == "horse")) {
+    sheep_by_id.insert(eid, static_cast<ResourceNode*>(raw));
+  }
+  return raw;
+}
+
+Entity* Match::get_entity(EntityId eid) const {
+  const std::unique_ptr<Entity>* slot = entities.find(eid);
+  if (slot == nullptr || !*slot || (*slot)->dead) return nullptr;
+  return slot->get();
+}
+
+std::vector<Entity*> Match::actors() const {
+  std::vector<Entity*> out;
+  out.reserve(units_by_id.size() + buildings_by_id.size());
+  for (auto item : units_by_id) out.push_back(item.value);
+  for (auto item : buildings_by_id) out.push_back(item.value);
+  return out;
+}
+
+bool Match::has_hero(int p) const {
+  for (Entity* a : actors()) {
+    if (a->dead || a->owner_id != p) continue;
+    if (a->is_unit() && a->kind == "king") return true;
+    if (a->is_building()) {
+      for (const QueueEntry& q : static_cast<Building*>(a)->queue) {
+        if (q.result == "king") return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string Match::faction_of(int p) const { return is_clan(p) ? players[static_cast<size_t>(p)].faction : "human"; }
+
+bool Match::is_human(int p) const { return std::find(humans.begin(), humans.end(), p) != humans.end(); }
+
+void Match::add_ai(int p) {
+  std::unique_ptr<AiPlayerBase> ai = hooks_.ai();
+  ai->setup(*this, p, ai_level);
+  ais.push_back(std::move(ai));
+}
+
+// ---------------------------------------------------------------- services
+
+int Match::upgrade_armor(int p) const {
+  if (!is_clan(p) || !players[static_cast<size_t>(p)].has_upgrade("armor")) return 0;
+  const auto* up = Defs::upgrade("armor");
+  return up != nullptr ? up->armor : 0;
+}
+
+double Match::gather_rate(int p) const {
+  for (const auto& ai : ais) {
+    if (ai->player() == p) return ai->gather_rate();
+  }
+  return 1.0;
+}
+
+void Match::refund(int p, const ResourceBundle& cost) {
+  if (!is_clan(p)) return;
+  auto& res = players[static_cast<size_t>(p)].res;
+  for (const auto& k : cost.keys()) res.add(k, cost.get(k));
+}
+
+ResourceNode* Match::nearest_resource(const std::string& res, Vec2 from, double range_px) const {
+  ResourceNode* best = nullptr;
+  double best_d = range_px;
+  for (auto item : entities) {
+    Entity* e = item.value.get();
+    if (e == nullptr || e->dead || !e->is_resource()) continue;
+    auto* r = static_cast<ResourceNode*>(e);
+    if (r->res != res || r->unreachable) continue;
+    double d = from.distance_to(r->pos);
+    auto it = gatherers.find(r->id);
+    if (it != gatherers.end() && it->second >= gather_room(res)) d += 260.0;
+    if (d < best_d) {
+      best = r;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+void Match::recount_pop() {
+  for (auto& ps : players) {
+    ps.pop = 0;
+    ps.pop_cap = 0;
+  }
+  for (Entity* a : actors()) {
+    if (a->dead || !is_clan(a->owner_id)) continue;
+    PlayerState& ps = players[static_cast<size_t>(a->owner_id)];
+    if (a->is_unit()) {
+      ps.pop += 1;
+      continue;
+    }
+    auto* b = static_cast<Building*>(a);
+    if (b->kind != "castle") ps.pop += static_cast<int64_t>(b->queue.size());
+    ps.pop += static_cast<int64_t>(b->garrison.size());
+    if (b->complete && b->def != nullptr) ps.pop_cap += b->def->pop;
+  }
+  for (auto& ps : players) ps.pop_cap = std::min<int64_t>(ps.pop_cap + ps.pop_bonus.value_or(0), pop_limit);
+}
+
+void Match::on_killed(Entity& e, Entity* attacker) {
+  if (e.dead) return;
+  if (e.is_building()) {
+    auto& b = static_cast<Building&>(e);
+    if (b.def != nullptr && b.def->farm) {
+      _trample_field(b, attacker);
+      return;
+    }
+  }
+  e.dead = true;
+  int64_t value = 2;
+  if (e.is_unit()) {
+    if (const UnitDef* d = static_cast<Unit&>(e).def) value = d->value;
+  } else if (e.is_building()) {
+    if (const BuildingDef* d = static_cast<Building&>(e).def) value = d->value;
+  }
+  if (attacker != nullptr && is_clan(attacker->owner_id)) {
+    auto& ps = players[static_cast<size_t>(attacker->owner_id)];
+    ps.honour += value * Defs::HONOUR_PER_VALUE;
+    ps.kills += 1;
+  }
+  if (attacker != nullptr && attacker->is_unit() && !attacker->dead) static_cast<Unit*>(attacker)->add_xp(value);
+  if (attacker != nullptr) {
+    for (const auto& ai : ais) {
+      if (ai->player() == e.owner_id) ai->note_loss(attacker->owner_id, value);
+    }
+  }
+  if (is_clan(e.owner_id)) players[static_cast<size_t>(e.owner_id)].losses += 1;
+  Value data;
+  data.set("entity", Value(e.id));
+  data.set("owner", Value(e.owner_id));
+  data.set("kind", Value(e.kind));
+  data.set("by", Value(attacker != nullptr ? attacker->owner_id : -99));
+  event.emit("killed", data);
+
+  if (e.is_building()) {
+    auto& b = static_cast<Building&>(e);
+    b.remove_from_map();
+    if (b.kind == "goblin_house" && attacker != nullptr && is_clan(attacker->owner_id)) {
+      auto& ps = players[static_cast<size_t>(attacker->owner_id)];
+      ps.res.add("gold", 120);
+      ps.honour += 40;
+      if (attacker->owner_id == Defs::LOCAL) presenter_->banner("Goblin camp burned!", "+120 gold   +40 Honour", 3.0);
+    }
+    presenter_->effect("explosion", b.pos + Vec2(0.0, -40.0));
+    presenter_->shake(8.0, b.pos);
+    play_sfx("collapse", b.pos);
+  } else if (e.is_unit()) {
+    auto& u = static_cast<Unit&>(e);
+    presenter_->effect("dead", u.pos);
+    bool goblin = u.kind.rfind("goblin", 0) == 0 || faction_of(u.owner_id) == "goblin";
+    play_sfx(goblin ? "death_goblin" : "death", u.pos);
+  }
+  _remove(e);
+  recount_pop();
+}
+
+void Match::_trample_field(Building& b, Entity* attacker) {
+  if (b.owner_id == Defs::NEUTRAL) {
+    b.hp = b.max_hp;
+    return;
+  }
+  const int former = b.owner_id;
+  if (attacker != nullptr && is_clan(attacker->owner_id) && b.def != nullptr) {
+    players[static_cast<size_t>(attacker->owner_id)].honour += b.def->value * Defs::HONOUR_PER_VALUE;
+  }
+  b.owner_id = Defs::NEUTRAL;
+  presenter_->effect("dead", b.pos + Vec2(0.0, -40.0));
+  play_sfx("collapse", b.pos);
+  recount_pop();
+  Value data;
+  data.set("building", Value(b.id));
+  data.set("owner", Value(former));
+  event.emit("field_trampled", data);
+  if (former == Defs::LOCAL) {
+    presenter_->toast(strf("Your %s was trampled! Send a peasant to claim it back", b.display_name().c_str()));
+  }
+}
+
+void Match::_remove(Entity& e) {
+  e.dead = true;
+  const EntityId eid = e.id;
+  std::unique_ptr<Entity>* slot = entities.find(eid);
+  if (slot == nullptr || slot->get() != &e) return;  // not ours
+  units_by_id.erase(eid);
+  buildings_by_id.erase(eid);
+  sheep_by_id.erase(eid);
+  presenter_->forget(eid);
+  _graveyard.push_back(std::move(*slot));
+  entities.erase(eid);
+}
+
+void Match::remove_entity(EntityId eid) {
+  Entity* e = get_entity(eid);
+  if (e == nullptr) return;
+  // Taken off the map too, so no blocker outlives its entity.
+  if (e->is_building()) {
+    static_cast<Building*>(e)->remove_from_map();
+  } else if (e->is_resource() && (e->kind == "tree" || e->kind == "gold")) {
+    map.clear_blocker(static_cast<ResourceNode*>(e)->cell);
+  }
+  _remove(*e);
+  recount_pop();
+}
+
+void Match::end_frame() {
+  _graveyard.clear();
+  entities.compact();
+  units_by_id.compact();
+  buildings_by_id.compact();
+  sheep_by_id.compact();
+}
+
+// ---------------------------------------------------------------- fingerprint
+
+int64_t Match::state_hash() const {
+  constexpr int64_t M = 2147483647;
+  int64_t h = 17;
+  for (const auto& ps : players) {
+    for (const char* k : ResourceBundle::RESOURCES) h = (h * 31 + hash_int(ps.res.get(k))) % M;
+  }
+  for (const Entity* a : actors()) {
+    h = (h * 31 + hash_int(a->id)) % M;
+    h = (h * 31 + hash_real(a->pos.x * 4.0) + hash_real(a->pos.y * 4.0) * 7) % M;
+    h = (h * 31 + hash_real(a->hp * 4.0)) % M;
+  }
+  return h;
+}
+
+}  // namespace ewt

@@ -1,0 +1,187 @@
+#pragma once
+// The running battle: its set-up for every mode, the entity registry and its
+// queries, the hand-out of ids, the spawners, and the state fingerprint.
+//
+// Ownership: `entities` owns every unit, building and resource node; the
+// three typed maps hold non-owning pointers in registration order. Removal
+// marks the entity dead, unregisters it everywhere and parks the object in a
+// graveyard that end_frame() frees, so a pointer taken during a tick stays
+// valid until the end of the frame. Across ticks, keep ids and resolve them
+// through get_entity().
+//
+// Determinism: every draw from `rng` happens in a fixed order during set-up
+// (features, decoration, clouds, camp guards, unit spawns), so every machine
+// that sets up from the same inputs gets the same match.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/id_map.h"
+#include "core/rng.h"
+#include "core/signal.h"
+#include "core/value.h"
+#include "sim/camera_state.h"
+#include "sim/entity.h"
+#include "sim/match_hooks.h"
+#include "sim/net_slot.h"
+#include "sim/player_state.h"
+#include "sim/presenter.h"
+#include "sim/setup_choices.h"
+#include "sim/world_map.h"
+
+namespace ewt {
+
+class Unit;
+class Building;
+class ResourceNode;
+
+// A drifting cloud above the battlefield (drawn by the world view).
+struct CloudRecord {
+  int texture = 1;  // clouds_0N picture number, 1..8
+  Vec2 pos;
+  double speed = 0.0;  // px per second
+};
+
+// A decoration: bush, rock, water rock or duck (drawn by the world view).
+struct DecorRecord {
+  std::string type;
+  Cell cell;
+  int variant = 1;  // 1..4
+  Vec2 offset;      // from the cell centre, whole pixels
+  int frame = 0;    // start frame 0..3
+  bool in_object_layer = false;  // bushes and rocks; water rocks and the duck lie under everything
+};
+
+class Match {
+ public:
+  Match();
+  ~Match();
+  Match(const Match&) = delete;
+  Match& operator=(const Match&) = delete;
+
+  // --- fields ---
+  std::string mode = "skirmish";
+  int64_t seed_value = 0;
+  Rng rng;
+  WorldMap map;
+  CameraState cam;
+  std::unique_ptr<ControlsBase> controls;
+  std::unique_ptr<HudBase> hud;
+  IdMap<std::unique_ptr<Entity>> entities;
+  IdMap<Unit*> units_by_id;
+  IdMap<Building*> buildings_by_id;
+  IdMap<ResourceNode*> sheep_by_id;
+  EntityId next_id = 1;
+  std::vector<PlayerState> players;
+  std::vector<int> humans{0};
+  std::vector<std::unique_ptr<AiPlayerBase>> ais;
+  std::unique_ptr<HordeBase> horde;
+  std::unique_ptr<StoryBase> story;
+  std::unique_ptr<FogBase> fog;
+  std::unique_ptr<LockstepBase> lockstep;
+  std::vector<NetSlot> net_slots;
+  int64_t net_epoch = 0;
+  std::vector<Value> command_queue;
+  double time = 0.0;
+  bool game_over = false;
+  bool paused = false;
+  double combat_t = -100.0;  // for the music only; never read by the rules
+  std::string ai_level = "medium";
+  int ai_count = 1;
+  std::string map_size;
+  int map_index = -1;
+  std::string map_name;
+  bool random_starts = false;
+  std::string bandits;
+  int pop_limit = Defs::POP_MAX;
+  double build_speed = 1.0;
+  bool sandbox = false;
+  bool stress = false;
+  double tick_ms = 0.0;
+
+  // Resource node id -> units gathering it (refilled by the tick).
+  std::unordered_map<EntityId, int> gatherers;
+
+  // Presentation records made at set-up, in the order they were drawn.
+  std::vector<CloudRecord> clouds;
+  std::vector<DecorRecord> decor;
+
+  // Stress layout: each clan's rally point, by clan.
+  std::vector<Vec2> stress_homes;
+
+  Signal<const std::string&, const Value&> event;
+
+  static constexpr int CLOUD_COUNT = 26;
+
+  // --- presentation ---
+  Presenter& presenter() const { return *presenter_; }
+  // Null restores the silent presenter.
+  void set_presenter(Presenter* p);
+  // A sound; with a position only when the view can hear it.
+  void play_sfx(const std::string& sound, std::optional<Vec2> at = std::nullopt);
+
+  // --- set-up ---
+  // Builds the whole match. A save is a non-empty dictionary; anything else
+  // counts as none. Before the call the starter may set map_size, map_index,
+  // net_slots and net_epoch.
+  void setup(const std::string& match_mode, int64_t map_seed, const std::string& level = "medium",
+             const Value& save = Value(), int opponents = 1, const SetupChoices& choices = SetupChoices(),
+             const MatchHooks& hooks = MatchHooks());
+
+  // --- ids and registry ---
+  EntityId _new_id() { return ++next_id; }
+  // Null for an unknown kind or a non-finite position.
+  Unit* spawn_unit(int p, const std::string& kind, Vec2 at);
+  // Null for an unknown kind.
+  Building* spawn_building(int p, const std::string& kind, Cell c, bool built);
+  // Registers an entity; null (and the entity dropped) when its id is taken.
+  Entity* add_entity(std::unique_ptr<Entity> e);
+  Entity* get_entity(EntityId eid) const;
+  // Units then buildings, each in registration order.
+  std::vector<Entity*> actors() const;
+  bool has_hero(int p) const;
+  std::string faction_of(int p) const;
+  bool is_human(int p) const;
+  bool is_clan(int p) const { return p >= 0 && static_cast<size_t>(p) < players.size(); }
+  void add_ai(int p);
+  void spawn_camp(Cell c, bool with_tower);
+  void setup_sandbox();
+  void setup_stress(double scale);
+
+  // --- services for game objects ---
+  int upgrade_armor(int p) const;
+  double gather_rate(int p) const;
+  void refund(int p, const ResourceBundle& cost);
+  ResourceNode* nearest_resource(const std::string& res, Vec2 from, double range_px) const;
+  void recount_pop();
+  // A death: fields are trampled instead; anything else is marked dead,
+  // rewarded and removed.
+  void on_killed(Entity& e, Entity* attacker);
+  // Takes an entity out of the match (dead, unregistered, freed at end_frame).
+  void _remove(Entity& e);
+  void remove_entity(EntityId eid);
+  // Frees what was removed during the frame; the scene calls it at the end of every frame.
+  void end_frame();
+
+  // --- fingerprint ---
+  int64_t state_hash() const;
+
+ private:
+  void _start_base(int p, Cell c);
+  void _spawn_features(bool decor_only);
+  void _decor(const std::string& type, Cell c);
+  void _add_clouds();
+  void _trample_field(Building& b, Entity* attacker);
+  Vec2 _start_center(int p) const;
+  bool _has_start(int p) const { return p >= 0 && static_cast<size_t>(p) < map.base_cells.size(); }
+
+  Presenter* presenter_;
+  MatchHooks hooks_;  // kept for computer players added later (a network player leaving)
+  std::vector<std::unique_ptr<Entity>> _graveyard;
+};
+
+}  // namespace ewt

@@ -1,0 +1,100 @@
+#pragma once
+// The subsystems a match creates during set-up but that are written
+// elsewhere (computer players, goblin camps, lockstep, fog, input, HUD,
+// stories, the save restorer). Each is an abstract interface with just the
+// operations the match calls; MatchHooks carries the factories. A missing or
+// empty factory gives a stand-in that does nothing, so the rules build and
+// test on their own.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "sim/net_slot.h"
+
+namespace ewt {
+
+class Match;
+
+// The decision maker of one computer clan.
+class AiPlayerBase {
+ public:
+  virtual ~AiPlayerBase() = default;
+  virtual void setup(Match& match, int player, const std::string& level) = 0;
+  virtual void tick(double delta) = 0;
+  virtual int player() const = 0;
+  // Factor on its peasants' work speed.
+  virtual double gather_rate() const = 0;
+  // One of its clan's entities worth `value` was destroyed by `by_owner`.
+  virtual void note_loss(int by_owner, int64_t value) = 0;
+};
+
+// The neutral goblin camps and their raids.
+class HordeBase {
+ public:
+  virtual ~HordeBase() = default;
+  virtual void setup(Match& match, bool raids, bool refill, double first_raid) = 0;
+  virtual void tick(double delta) = 0;
+  std::string level = "medium";
+  double next_raid = 0.0;  // match time of the next raid; infinity for none
+};
+
+// The turn exchange of a network match.
+class LockstepBase {
+ public:
+  virtual ~LockstepBase() = default;
+  virtual void setup(Match& match, const std::vector<NetSlot>& slots, int64_t epoch) = 0;
+};
+
+// The local clan's seen and visible cells.
+class FogBase {
+ public:
+  virtual ~FogBase() = default;
+  // saved_fog: the "fog" entry of a save (bytes), or null for a new match.
+  virtual void setup(Match& match, const Value& saved_fog) = 0;
+};
+
+// The input layer and the HUD.
+class ControlsBase {
+ public:
+  virtual ~ControlsBase() = default;
+  virtual void setup(Match& match) = 0;
+};
+class HudBase {
+ public:
+  virtual ~HudBase() = default;
+  virtual void setup(Match& match) = 0;
+};
+
+// A scripted mode (the campaign mission, the tutorial), attached after set-up.
+class StoryBase {
+ public:
+  virtual ~StoryBase() = default;
+  virtual void step(double delta) = 0;
+  virtual bool can_save() const = 0;
+  virtual Value save_state() const = 0;
+};
+
+struct MatchHooks {
+  std::function<std::unique_ptr<AiPlayerBase>()> make_ai;
+  std::function<std::unique_ptr<HordeBase>()> make_horde;
+  std::function<std::unique_ptr<LockstepBase>()> make_lockstep;
+  std::function<std::unique_ptr<FogBase>()> make_fog;
+  std::function<std::unique_ptr<ControlsBase>()> make_controls;
+  std::function<std::unique_ptr<HudBase>()> make_hud;
+  // Replaces players, registry, timers and next_id from a save.
+  std::function<void(Match& match, const Value& save)> restore;
+
+  // Each calls its factory, or gives the do-nothing stand-in when the
+  // factory is empty or returns nothing.
+  std::unique_ptr<AiPlayerBase> ai() const;
+  std::unique_ptr<HordeBase> horde() const;
+  std::unique_ptr<LockstepBase> lockstep() const;
+  std::unique_ptr<FogBase> fog() const;
+  std::unique_ptr<ControlsBase> controls() const;
+  std::unique_ptr<HudBase> hud() const;
+};
+
+}  // namespace ewt
