@@ -1,7 +1,6 @@
 #include "platform/app.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +33,6 @@ std::unique_ptr<App> App::create(AppOptions options, std::string& reason) {
     return nullptr;
   }
   app->sdl_started_ = true;
-  if (TTF_Init() != 0) {
-    reason = std::string("cannot start the font engine: ") + TTF_GetError();
-    return nullptr;
-  }
-  app->ttf_started_ = true;
   app->window_ = Window::create(app->options_.window, reason);
   if (!app->window_) return nullptr;
   app->canvas_ = std::make_unique<Canvas>(app->window_->renderer());
@@ -64,7 +58,6 @@ App::~App() {
   input_.clear();
   canvas_.reset();
   window_.reset();
-  if (ttf_started_) TTF_Quit();
   if (sdl_started_) SDL_Quit();
 }
 

@@ -171,7 +171,6 @@ class App {
   bool quitting_ = false;
   int exit_code_ = 0;
   bool sdl_started_ = false;
-  bool ttf_started_ = false;
 
   std::vector<std::function<void()>> deferred_;
   TimerList timers_;
