@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "main_scene.h"
 #include "platform/canvas.h"
@@ -31,6 +35,7 @@ struct CountingScene : Scene {
   int ticks_this_frame = 0;
   int most_ticks_in_a_frame = 0;
   double last_tick_dt = 0.0;
+  double last_frame_dt = 0.0;
   std::function<void(CountingScene&)> on_tick;
   std::function<void(CountingScene&)> on_draw;
   bool* destroyed = nullptr;
@@ -43,8 +48,9 @@ struct CountingScene : Scene {
     last_tick_dt = dt;
     if (on_tick) on_tick(*this);
   }
-  void frame(double) override {
+  void frame(double dt) override {
     ++frames;
+    last_frame_dt = dt;
     most_ticks_in_a_frame = std::max(most_ticks_in_a_frame, ticks_this_frame);
     ticks_this_frame = 0;
   }
@@ -172,7 +178,8 @@ TEST(AppLoop, MeasuresTheLastTickAndKeepsAnUnscaledClock) {
   // 80 ticks ran; the 80th did work[79 % 3] = work[1].
   EXPECT_EQ(scene.ticks, 80);
   EXPECT_EQ(app->last_tick_usec(), 1234u);
-  EXPECT_EQ(app->ticks_ms(), 1000u);
+  EXPECT_EQ(app->ticks_ms(), 1000u);  // unscaled
+  EXPECT_DOUBLE_EQ(scene.last_frame_dt, 0.8);  // frame time is game time
   app->step_frame(0.25);
   EXPECT_EQ(app->ticks_ms(), 1250u);
 }
