@@ -1,0 +1,76 @@
+#pragma once
+// The assets facade: answers "exists / load image / list folder" from real
+// files under the assets folder first and from registered generators
+// second, so the loading code is the real one and real art can be dropped in
+// later without touching the callers.
+//
+// Paths are relative asset paths such as "units/blue/warrior.png": parts
+// separated by '/', never absolute, never "..", "." or empty parts, no '\'
+// and no NUL, so no path (from a file, a peer or a switch) can leave the
+// assets folder. Refused paths answer like missing ones, with a warning.
+//
+// Images are cached for the run (misses too). A picture that is neither a
+// file nor generated is reported once on stderr as "missing art " + path and
+// the caller goes on with nullptr. A file that exists but cannot be decoded
+// is reported once as "bad art " + path + ": " + reason, and the generators
+// are asked next.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ewt {
+
+class Image;
+
+class Assets {
+ public:
+  using Generator = std::function<Image()>;
+  // Asked for every path under its prefix; an empty Image means "not mine".
+  using PrefixGenerator = std::function<Image(std::string_view path)>;
+  using WarningSink = std::function<void(const std::string&)>;
+
+  explicit Assets(std::string root = EWT_ASSETS_DIR);
+
+  void set_root(std::string root);  // also empties the cache
+  const std::string& root() const { return root_; }
+
+  // True for a path of the form above; otherwise false and, when asked, why.
+  static bool check_path(std::string_view path, std::string* reason = nullptr);
+
+  // A file under the root, or a picture a generator makes.
+  bool exists(std::string_view path);
+  std::shared_ptr<const Image> load_image(std::string_view path);
+  // Names directly inside a folder ("" is the root): real entries (files and
+  // folders, hidden ones left out) and generated pictures registered by exact
+  // path, sorted, each once. Prefix generators cannot be listed.
+  std::vector<std::string> list_folder(std::string_view folder);
+
+  void register_image_generator(std::string path, Generator make);
+  // The longest matching prefix is asked first.
+  void register_prefix_generator(std::string prefix, PrefixGenerator make);
+  void set_generators_enabled(bool on);
+  bool generators_enabled() const { return generators_on_; }
+
+  void clear_cache() { cache_.clear(); }
+  // Where warnings go; stderr by default.
+  void set_warning_sink(WarningSink sink);
+
+ private:
+  std::shared_ptr<const Image> find_image(const std::string& path, bool report_missing);
+  std::shared_ptr<const Image> generate(const std::string& path);
+  void warn_once(const std::string& text);
+
+  std::string root_;
+  bool generators_on_ = true;
+  std::map<std::string, Generator, std::less<>> exact_;
+  std::vector<std::pair<std::string, PrefixGenerator>> prefixed_;  // longest prefix first
+  std::map<std::string, std::shared_ptr<const Image>, std::less<>> cache_;
+  std::set<std::string, std::less<>> warned_;  // every warning is given once per run
+  WarningSink sink_;
+};
+
+}  // namespace ewt
