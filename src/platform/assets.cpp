@@ -19,6 +19,13 @@ void Assets::set_root(std::string root) {
   cache_.clear();
 }
 
+std::string_view Assets::normal(std::string_view path) {
+  constexpr std::string_view kTop = "assets/";
+  if (path.substr(0, kTop.size()) == kTop) path.remove_prefix(kTop.size());
+  if (path == "assets") path = {};
+  return path;
+}
+
 bool Assets::check_path(std::string_view path, std::string* reason) {
   auto refuse = [&](const char* why) {
     if (reason) *reason = why;
@@ -53,11 +60,12 @@ void Assets::warn_once(const std::string& text) {
 }
 
 void Assets::register_image_generator(std::string path, Generator make) {
-  exact_[std::move(path)] = std::move(make);
+  exact_[std::string(normal(path))] = std::move(make);
   cache_.clear();
 }
 
 void Assets::register_prefix_generator(std::string prefix, PrefixGenerator make) {
+  if (prefix.rfind("assets/", 0) == 0) prefix.erase(0, 7);
   auto at = std::find_if(prefixed_.begin(), prefixed_.end(),
                          [&](const auto& p) { return p.first.size() < prefix.size(); });
   prefixed_.insert(at, {std::move(prefix), std::move(make)});
@@ -71,6 +79,7 @@ void Assets::set_generators_enabled(bool on) {
 }
 
 bool Assets::exists(std::string_view path) {
+  path = normal(path);
   std::string why;
   if (!check_path(path, &why)) {
     warn_once("refused asset path \"" + std::string(path) + "\": " + why);
@@ -83,6 +92,7 @@ bool Assets::exists(std::string_view path) {
 }
 
 std::shared_ptr<const Image> Assets::load_image(std::string_view path) {
+  path = normal(path);
   std::string why;
   if (!check_path(path, &why)) {
     warn_once("refused asset path \"" + std::string(path) + "\": " + why);
@@ -127,6 +137,8 @@ std::shared_ptr<const Image> Assets::generate(const std::string& path) {
 }
 
 std::vector<std::string> Assets::list_folder(std::string_view folder) {
+  folder = normal(folder);
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
   std::vector<std::string> names;
   std::string why;
   if (!folder.empty() && !check_path(folder, &why)) {

@@ -4,7 +4,10 @@
 // second, so the loading code is the real one and real art can be dropped in
 // later without touching the callers.
 //
-// Paths are relative asset paths such as "units/blue/warrior.png": parts
+// Paths are relative asset paths such as "units/blue/warrior.png"; the game
+// writes them as "assets/units/blue/warrior.png" and the leading "assets/"
+// is dropped first, so both name one file (list_folder also takes a folder
+// with a trailing '/'). Parts
 // separated by '/', never absolute, never "..", "." or empty parts, no '\'
 // and no NUL, so no path (from a file, a peer or a switch) can leave the
 // assets folder. Refused paths answer like missing ones, with a warning.
@@ -40,6 +43,8 @@ class Assets {
 
   // True for a path of the form above; otherwise false and, when asked, why.
   static bool check_path(std::string_view path, std::string* reason = nullptr);
+  // The path without a leading "assets/".
+  static std::string_view normal(std::string_view path);
 
   // A file under the root, or a picture a generator makes.
   bool exists(std::string_view path);

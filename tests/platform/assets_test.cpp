@@ -173,5 +173,18 @@ TEST_F(AssetsTest, ListsFilesAndGeneratedNamesSorted) {
   EXPECT_EQ(assets_.list_folder("nothing/here"), std::vector<std::string>{});
 }
 
+TEST_F(AssetsTest, GamePathsWithTheAssetsFolderNameMeanTheSameFile) {
+  write_png("environment/props/rock1.png", 3, 2);
+  assets_.register_image_generator("assets/environment/props/rock2.png", [] { return Image(4, 4); });
+  auto real = assets_.load_image("assets/environment/props/rock1.png");
+  ASSERT_TRUE(real);
+  EXPECT_EQ(real, assets_.load_image("environment/props/rock1.png"));
+  EXPECT_TRUE(assets_.exists("environment/props/rock2.png"));
+  EXPECT_TRUE(assets_.exists("assets/environment/props/rock2.png"));
+  EXPECT_EQ(assets_.list_folder("assets/environment/props/"),
+            (std::vector<std::string>{"rock1.png", "rock2.png"}));
+  EXPECT_FALSE(assets_.exists("assets/../CMakeLists.txt"));
+}
+
 }  // namespace
 }  // namespace ewt
