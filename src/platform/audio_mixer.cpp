@@ -325,6 +325,9 @@ void AudioMixer::send(Command& cmd) {
     if (++waits > 1000) {  // the device has stopped calling back for a second
       if (!warned_full_) std::fprintf(stderr, "[audio] command queue full, dropping commands\n");
       warned_full_ = true;
+      // A lost stream change would leave the mixing side holding a buffer
+      // this side thinks it may free: from now on nothing is freed.
+      keep_retired_ = true;
       return;
     }
     SDL_Delay(1);
@@ -332,6 +335,7 @@ void AudioMixer::send(Command& cmd) {
 }
 
 void AudioMixer::free_retired() {
+  if (keep_retired_) return;
   const uint64_t seen = engine_->processed_seq.load(std::memory_order_acquire);
   retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [&](const Retired& r) { return r.seq <= seen; }),
                  retired_.end());

@@ -167,6 +167,7 @@ class AudioMixer {
   int64_t wall_frames_done_ = 0;
   std::vector<float> scratch_;
   bool warned_full_ = false;
+  bool keep_retired_ = false;
 };
 
 }  // namespace ewt
