@@ -1,12 +1,17 @@
 #include "platform/assets.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "platform/image.h"
+#include "platform/sound_buffer.h"
 
 namespace ewt {
 
@@ -16,7 +21,7 @@ Assets::Assets(std::string root) : root_(std::move(root)) {}
 
 void Assets::set_root(std::string root) {
   root_ = std::move(root);
-  cache_.clear();
+  clear_cache();
 }
 
 std::string_view Assets::normal(std::string_view path) {
@@ -75,7 +80,7 @@ void Assets::register_prefix_generator(std::string prefix, PrefixGenerator make)
 void Assets::set_generators_enabled(bool on) {
   if (on == generators_on_) return;
   generators_on_ = on;
-  cache_.clear();
+  clear_cache();
 }
 
 bool Assets::exists(std::string_view path) {
@@ -88,6 +93,7 @@ bool Assets::exists(std::string_view path) {
   std::error_code ec;
   if (fs::is_regular_file(fs::path(root_) / std::string(path), ec)) return true;
   if (!generators_on_) return false;
+  if (auto it = exact_sounds_.find(path); it != exact_sounds_.end() && it->second) return true;
   return find_image(std::string(path), false) != nullptr;
 }
 
@@ -157,15 +163,112 @@ std::vector<std::string> Assets::list_folder(std::string_view folder) {
   }
   if (generators_on_) {
     std::string under = folder.empty() ? std::string() : std::string(folder) + "/";
-    for (const auto& [path, make] : exact_) {
-      if (path.size() <= under.size() || path.compare(0, under.size(), under) != 0) continue;
+    auto add_generated = [&](const std::string& path) {
+      if (path.size() <= under.size() || path.compare(0, under.size(), under) != 0) return;
       std::string rest = path.substr(under.size());
       names.push_back(rest.substr(0, rest.find('/')));
-    }
+    };
+    for (const auto& entry : exact_) add_generated(entry.first);
+    for (const auto& entry : exact_sounds_) add_generated(entry.first);
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+// --- sounds ---
+
+void Assets::register_sound_generator(std::string path, SoundGenerator make) {
+  std::string key(normal(path));
+  sound_cache_.erase(key);
+  exact_sounds_[std::move(key)] = std::move(make);
+}
+
+std::shared_ptr<const SoundBuffer> Assets::load_sound(std::string_view path) {
+  path = normal(path);
+  std::string why;
+  if (!check_path(path, &why)) {
+    warn_once("refused asset path \"" + std::string(path) + "\": " + why);
+    return nullptr;
+  }
+  return find_sound(std::string(path));
+}
+
+std::shared_ptr<const SoundBuffer> Assets::find_sound(const std::string& path) {
+  auto hit = sound_cache_.find(path);
+  if (hit == sound_cache_.end()) {
+    std::shared_ptr<const SoundBuffer> found;
+    std::error_code ec;
+    fs::path file = fs::path(root_) / path;
+    if (fs::is_regular_file(file, ec)) {
+      std::string ext = file.extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      auto sound = std::make_shared<SoundBuffer>();
+      std::string reason;
+      if (ext != ".wav") {
+        reason = "this build decodes only .wav sound files";
+      } else if (load_wav(file.string(), *sound, reason)) {
+        found = std::move(sound);
+      }
+      if (!found) warn_once("bad sound " + path + ": " + reason);
+    }
+    if (!found && generators_on_) {
+      if (auto it = exact_sounds_.find(path); it != exact_sounds_.end() && it->second) {
+        SoundBuffer made = it->second();
+        if (!made.empty() && made.channels > 0 && made.rate > 0) {
+          found = std::make_shared<const SoundBuffer>(std::move(made));
+        }
+      }
+    }
+    hit = sound_cache_.emplace(path, std::move(found)).first;
+  }
+  if (!hit->second) warn_once("missing sound " + path);
+  return hit->second;
+}
+
+bool Assets::load_wav(const std::string& file, SoundBuffer& out, std::string& reason) {
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV(file.c_str(), &spec, &data, &length) == nullptr) {
+    reason = SDL_GetError();
+    if (reason.empty()) reason = "not a readable WAV file";
+    return false;
+  }
+  const int channels = spec.channels == 1 ? 1 : 2;
+  SDL_AudioCVT cvt;
+  if (spec.channels < 1 || spec.freq <= 0 ||
+      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                        spec.freq) < 0) {
+    reason = std::string("cannot convert the samples: ") + SDL_GetError();
+    SDL_FreeWAV(data);
+    return false;
+  }
+  cvt.len = static_cast<int>(length);
+  std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+  if (length > 0) std::memcpy(work.data(), data, length);
+  SDL_FreeWAV(data);
+  cvt.buf = work.data();
+  int bytes = static_cast<int>(length);
+  if (cvt.needed) {
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      reason = std::string("cannot convert the samples: ") + SDL_GetError();
+      return false;
+    }
+    bytes = cvt.len_cvt;
+  }
+  const std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(channels);
+  const std::size_t frames = static_cast<std::size_t>(std::max(bytes, 0)) / frame_bytes;
+  if (frames == 0) {
+    reason = "the file holds no samples";
+    return false;
+  }
+  out.rate = spec.freq;
+  out.channels = channels;
+  out.loop = false;
+  out.samples.resize(frames * static_cast<std::size_t>(channels));
+  std::memcpy(out.samples.data(), work.data(), out.samples.size() * sizeof(float));
+  return true;
 }
 
 }  // namespace ewt

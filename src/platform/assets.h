@@ -17,6 +17,15 @@
 // the caller goes on with nullptr. A file that exists but cannot be decoded
 // is reported once as "bad art " + path + ": " + reason, and the generators
 // are asked next.
+//
+// Sounds work the same way: load_sound() reads a real ".wav" file (through
+// SDL, converted to float samples, mono or stereo) or asks the sound
+// generators, and caches the result. Other real sound files (".ogg",
+// ".mp3") cannot be decoded by this build: they are reported once as
+// "bad sound " + path + ": " + reason and the generators are asked next. A
+// sound found nowhere is reported once as "missing sound " + path and the
+// caller goes on with nullptr. exists() counts a registered sound generator
+// without running it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,12 +37,14 @@
 namespace ewt {
 
 class Image;
+struct SoundBuffer;
 
 class Assets {
  public:
   using Generator = std::function<Image()>;
   // Asked for every path under its prefix; an empty Image means "not mine".
   using PrefixGenerator = std::function<Image(std::string_view path)>;
+  using SoundGenerator = std::function<SoundBuffer()>;
   using WarningSink = std::function<void(const std::string&)>;
 
   explicit Assets(std::string root = EWT_ASSETS_DIR);
@@ -54,13 +65,24 @@ class Assets {
   // path, sorted, each once. Prefix generators cannot be listed.
   std::vector<std::string> list_folder(std::string_view folder);
 
+  // A real file first, then the sound generator of that exact path.
+  std::shared_ptr<const SoundBuffer> load_sound(std::string_view path);
+  // An empty buffer from the generator means "no sound here".
+  void register_sound_generator(std::string path, SoundGenerator make);
+  // Reads a WAV file into float samples (mono stays mono, more channels are
+  // mixed down to stereo). False with a reason for anything unreadable.
+  static bool load_wav(const std::string& file, SoundBuffer& out, std::string& reason);
+
   void register_image_generator(std::string path, Generator make);
   // The longest matching prefix is asked first.
   void register_prefix_generator(std::string prefix, PrefixGenerator make);
   void set_generators_enabled(bool on);
   bool generators_enabled() const { return generators_on_; }
 
-  void clear_cache() { cache_.clear(); }
+  void clear_cache() {
+    cache_.clear();
+    sound_cache_.clear();
+  }
   // Where warnings go; stderr by default.
   void set_warning_sink(WarningSink sink);
 
@@ -68,12 +90,15 @@ class Assets {
   std::shared_ptr<const Image> find_image(const std::string& path, bool report_missing);
   std::shared_ptr<const Image> generate(const std::string& path);
   void warn_once(const std::string& text);
+  std::shared_ptr<const SoundBuffer> find_sound(const std::string& path);
 
   std::string root_;
   bool generators_on_ = true;
   std::map<std::string, Generator, std::less<>> exact_;
   std::vector<std::pair<std::string, PrefixGenerator>> prefixed_;  // longest prefix first
   std::map<std::string, std::shared_ptr<const Image>, std::less<>> cache_;
+  std::map<std::string, SoundGenerator, std::less<>> exact_sounds_;
+  std::map<std::string, std::shared_ptr<const SoundBuffer>, std::less<>> sound_cache_;
   std::set<std::string, std::less<>> warned_;  // every warning is given once per run
   WarningSink sink_;
 };
