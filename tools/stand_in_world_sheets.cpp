@@ -1,13 +1,15 @@
 // stand_in_world_sheets: writes every generated world picture (buildings,
 // nature, props, terrain sheets) as PNG into a folder, keeping the asset
-// folders, plus scene.png: a small island built from the terrain sheets with
+// folders, a contact page per folder (contact_<folder>.png), and scene.png: a small island built from the terrain sheets with
 // a castle, houses, trees, gold and sheep on it, to judge the set as a whole.
 //
 //   stand_in_world_sheets <out-folder>
 //
 // Exit status 2 for bad arguments, 1 when a file cannot be written.
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -111,6 +113,32 @@ Image scene() {
   return out;
 }
 
+// One page per folder: its pictures side by side on a grass-coloured
+// background, wrapped at 1536 px, for looking at a whole group at once.
+Image contact(const std::vector<std::string>& paths) {
+  int x = 0, y = 0, row_h = 0, width = 0;
+  struct Placed {
+    Image img;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  for (const std::string& path : paths) {
+    Image img = ewt::make_stand_in_world(path);
+    if (x > 0 && x + img.width() > 1536) {
+      x = 0;
+      y += row_h + 8;
+      row_h = 0;
+    }
+    placed.push_back({img, x, y});
+    x += img.width() + 8;
+    width = std::max(width, x);
+    row_h = std::max(row_h, img.height());
+  }
+  Image page(width, y + row_h, ewt::Color::hex("6ab048"));
+  for (const Placed& p : placed) page.blit(p.img, 0, 0, p.img.width(), p.img.height(), p.x, p.y, true);
+  return page;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +159,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     ++written;
+  }
+  std::map<std::string, std::vector<std::string>> groups;
+  for (const std::string& path : ewt::stand_in_world_paths())
+    groups[std::filesystem::path(path).parent_path().string()].push_back(path);
+  for (const auto& [folder, paths] : groups) {
+    std::string name = folder;
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    std::string why;
+    if (!contact(paths).save_png((root / ("contact_" + name + ".png")).string(), why)) {
+      std::fprintf(stderr, "stand_in_world_sheets: cannot write the %s page: %s\n", folder.c_str(), why.c_str());
+      return 1;
+    }
   }
   std::string reason;
   if (!scene().save_png((root / "scene.png").string(), reason)) {

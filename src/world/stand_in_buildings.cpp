@@ -3,6 +3,7 @@
 // line 16 pixels (divided by the picture's draw scale) above its bottom edge;
 // the strip below is for steps and the ground shadow.
 #include <algorithm>
+#include <vector>
 
 #include "core/rng.h"
 #include "world/stand_in_world_parts.h"
@@ -190,7 +191,6 @@ Image archery(const TeamShades& t, uint64_t seed) {
   door(img, 70, 124, 30, base - 124);
   window(img, 36, 116, 16, 12);
   window(img, 118, 116, 16, 12);
-  wall_banner(img, 28, 60, 12, 0, t);  // no cloth: the rod alone would be odd, so a pennant below
   banner(img, 86, 48, 16, t, 2);
   // A straw target on a stand.
   line(img, 160, 168, 168, 132, WOOD_LO, 3);
@@ -375,17 +375,9 @@ Image mushroom_tower(uint64_t seed) {
   Image img(192, 224);
   const int base = 208;
   ground_shadow(img, 98, base, 70, 12);
-  // The stalk, wider at its foot.
-  polygon(img, {{62, base}, {72, 96}, {120, 96}, {130, base}}, STALK);
-  for (int y = 96; y < base; ++y)
-    for (int x = 96; x < 132; ++x)
-      if (img.get(x, y) == STALK && x > 110 + (y - 96) / 10) img.set(x, y, STALK_LO);
-  door(img, 84, 164, 24, base - 164);
-  window(img, 90, 118, 12, 14);
-  // The red cap with pale spots.
+  // The red cap with pale spots, then the stalk under it.
   shaded_ellipse(img, 96, 80, 84, 48, CAP, CAP_HI, CAP_LO);
-  img.fill_rect(0, 96, 192, 20, TRANSPARENT);
-  polygon(img, {{72, 96}, {120, 96}, {121, 100}, {71, 100}}, STALK_LO);
+  img.fill_rect(0, 96, 192, 40, TRANSPARENT);
   Rng rng(seed);
   for (int i = 0; i < 8; ++i) {
     const int sx = 30 + static_cast<int>(rng.randi_range(0, 130));
@@ -393,6 +385,13 @@ Image mushroom_tower(uint64_t seed) {
     if (in_ellipse(sx, sy, 96, 80, 76, 42) && sy < 92) ellipse(img, sx, sy, 6, 4, STALK);
   }
   rect(img, 10, 92, 172, 4, CAP_LO);
+  polygon(img, {{62, base}, {72, 96}, {120, 96}, {130, base}}, STALK);
+  for (int y = 96; y < base; ++y)
+    for (int x = 96; x < 132; ++x)
+      if (img.get(x, y) == STALK && x > 110 + (y - 96) / 10) img.set(x, y, STALK_LO);
+  rect(img, 72, 96, 48, 4, STALK_LO);  // in the cap's shadow
+  door(img, 84, 164, 24, base - 164);
+  window(img, 90, 118, 12, 14);
   // A crate of bombs at the foot.
   bevel_box(img, 134, 184, 26, 22, WOOD, WOOD_HI, WOOD_LO);
   ellipse(img, 142, 182, 6, 6, DARK);
@@ -454,19 +453,21 @@ Image mushroom_hut(uint64_t seed) {
   Image img(128, 144);
   const int base = 128;
   ground_shadow(img, 66, base, 52, 10);
-  polygon(img, {{28, base}, {34, 74}, {94, 74}, {100, base}}, STALK);
-  rect(img, 84, 74, 14, base - 74, STALK_LO);
-  door(img, 52, 96, 24, base - 96);
   const Color cap = Color::hex("8a5a9a"), cap_hi = Color::hex("b080c0"), cap_lo = Color::hex("5a3a6a");
   shaded_ellipse(img, 64, 66, 60, 38, cap, cap_hi, cap_lo);
-  img.fill_rect(0, 78, 128, 30, TRANSPARENT);
+  img.fill_rect(0, 78, 128, 40, TRANSPARENT);
   rect(img, 6, 74, 116, 4, cap_lo);
   Rng rng(seed);
   for (int i = 0; i < 5; ++i) {
     const int sx = 20 + static_cast<int>(rng.randi_range(0, 88));
     const int sy = 38 + static_cast<int>(rng.randi_range(0, 26));
-    if (in_ellipse(sx, sy, 64, 66, 52, 32)) ellipse(img, sx, sy, 4, 3, STALK);
+    if (in_ellipse(sx, sy, 64, 66, 52, 32) && sy < 72) ellipse(img, sx, sy, 4, 3, STALK);
   }
+  polygon(img, {{28, base}, {34, 78}, {94, 78}, {100, base}}, STALK);
+  rect(img, 84, 78, 14, base - 78, STALK_LO);
+  rect(img, 34, 78, 60, 3, STALK_LO);
+  door(img, 52, 96, 24, base - 96);
+  window(img, 38, 90, 8, 10);
   // Sacks of stores by the door.
   ellipse(img, 20, base - 8, 10, 9, HIDE);
   ellipse(img, 17, base - 11, 4, 3, HIDE_HI);
@@ -490,7 +491,6 @@ Image fence(uint64_t seed) {
   post(100, 12, 44);
   for (int x = 30; x < 98; x += 8) rect(img, x, 20, 6, 32, (x / 8) % 2 ? WOOD : WOOD_LO);
   line(img, 30, 22, 97, 50, WOOD_HI, 3);
-  rect(img, 2, 124 - 64, 124, 1, TRANSPARENT);
   for (int x : {4, 42, 80, 116}) post(x, 78, 46);
   for (int y : {88, 106}) {
     rect(img, 0, y, 128, 6, WOOD);
@@ -521,17 +521,29 @@ Image ruin(std::string_view kind, uint64_t seed) {
     ellipse(img, 56, base - 8, 20, 5, THATCH_LO);
     skull(img, 70, base - 14);
   } else {
-    const int wall_top = tall ? 40 : 40, wall_w = big ? 250 : (tall ? 64 : 96);
-    const int wx = (w - wall_w) / 2;
-    Image wall(w, h);
-    brick_wall(wall, wx, wall_top, wall_w, base - wall_top, seed);
-    break_top(wall, wx, wall_w, wall_top, base - 20, rng);
-    img.blit(wall, 0, 0, w, h, 0, 0, true);
-    // Dark gaps where doors and windows were.
-    door(img, w / 2 - 14, base - 34, 28, 34);
-    img.fill_rect(w / 2 - 12, base - 32, 24, 32, DARK);
-    charred_beam(img, wx + 6, base - 30, wx + wall_w / 2, base - 6);
-    charred_beam(img, wx + wall_w - 10, base - 40, wx + wall_w / 3, base - 8);
+    // Broken wall stubs: towers stand higher than the walls between them.
+    struct Stub {
+      int x, w, top;
+    };
+    std::vector<Stub> stubs;
+    if (big) stubs = {{20, 60, 30}, {96, 56, 86}, {130, 60, 20}, {196, 40, 90}, {250, 56, 44}};
+    else if (tall) stubs = {{32, 64, 16}};
+    else stubs = {{18, 44, 40}, {66, 44, 56}};
+    for (const Stub& st : stubs) {
+      Image wall(w, h);
+      brick_wall(wall, st.x, st.top, st.w, base - st.top, seed + static_cast<uint64_t>(st.x));
+      break_top(wall, st.x, st.w, st.top, std::min(base - 16, st.top + 30), rng);
+      img.blit(wall, 0, 0, w, h, 0, 0, true);
+    }
+    // A dark gap where the door was, and fallen charred beams.
+    const int gx = big ? 146 : (tall ? 50 : 52);
+    door(img, gx, base - 34, 28, 34);
+    img.fill_rect(gx + 2, base - 32, 24, 32, DARK);
+    for (int i = 0; i < (big ? 4 : 2); ++i) {
+      const int bx = 10 + static_cast<int>(rng.randi_range(0, w - 60));
+      charred_beam(img, bx, base - 4, bx + 30 + static_cast<int>(rng.randi_range(0, 16)),
+                   base - 12 - static_cast<int>(rng.randi_range(0, 16)));
+    }
   }
   rubble(img, 8, base + 2, w - 16, rng, big ? 24 : 10);
   outline(img);

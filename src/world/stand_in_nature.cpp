@@ -294,20 +294,21 @@ Image duck(uint64_t seed) {
 Image cloud(int n, uint64_t seed) {
   Rng rng(seed);
   const int w = 160 + (n % 4) * 40, h = 80 + (n % 3) * 16;
-  Image core(w, h), fringe(w, h);
+  Image core(w, h);
   const int blobs = 5 + n % 4;
   for (int i = 0; i < blobs; ++i) {
     const int bx = w / 6 + (w * 2 / 3) * i / std::max(1, blobs - 1) + ri(rng, -8, 8);
     const int rx = ri(rng, w / 8, w / 5), ry = ri(rng, h / 5, h / 3);
     const int by = h * 3 / 5 - ri(rng, 0, h / 5) + (i % 2) * 6;
     ellipse(core, bx, by, rx, ry, WHITE);
-    ellipse(fringe, bx, by, rx + 5, ry + 5, WHITE);
   }
-  // A flat bottom, as clouds have.
-  core.fill_rect(0, h * 3 / 4, w, h, TRANSPARENT);
-  fringe.fill_rect(0, h * 3 / 4 + 5, w, h, TRANSPARENT);
+  // A flatter bottom, as clouds have, still rounded at the ends.
+  core.fill_rect(0, h * 4 / 5, w, h, TRANSPARENT);
   Image img(w, h);
   const Color lit = Color::hex("ffffff", 235), body = Color::hex("eef3f8", 225), shade = Color::hex("c6d2e2", 215);
+  auto near_core = [&](int x, int y, int r) {
+    return core.get(x - r, y).a || core.get(x + r, y).a || core.get(x, y - r).a || core.get(x, y + r).a;
+  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       if (core.get(x, y).a != 0) {
@@ -315,10 +316,10 @@ Image cloud(int n, uint64_t seed) {
         if (core.get(x - 5, y - 5).a == 0) c = lit;
         else if (core.get(x + 3, y + 7).a == 0) c = shade;
         img.set(x, y, c);
-      } else if (fringe.get(x, y).a != 0) {
+      } else if (near_core(x, y, 6)) {
         // Soft edge: thinner towards the outside.
-        const bool inner = core.get(x - 2, y).a || core.get(x + 2, y).a || core.get(x, y - 2).a || core.get(x, y + 2).a;
-        img.set(x, y, Color::hex("f4f8fc", inner ? 150 : 80));
+        const uint8_t a = near_core(x, y, 2) ? 150 : (near_core(x, y, 4) ? 95 : 45);
+        img.set(x, y, Color::hex("eef3f8", a));
       }
     }
   return img;

@@ -27,7 +27,7 @@ constexpr int CLIFF_H = 44; // height of a cliff face or a flight of stairs
 constexpr int CORNER = 12;  // radius of the rounded outer corners
 
 const Color WET_SAND = Color::hex("c8ac70");
-const Color HIGH = Color::hex("78ba52"), HIGH_HI = Color::hex("9ad070"), HIGH_LO = Color::hex("5c9c42");
+const Color HIGH = Color::hex("8cc85a"), HIGH_HI = Color::hex("aadc7a"), HIGH_LO = Color::hex("70ac48");
 const Color RIM = Color::hex("2e5a2a");
 const Color CLIFF_HI = Color::hex("a89070");
 
@@ -144,7 +144,9 @@ void cliff_tile(Image& img, int ox, int oy, int k, uint64_t seed) {
       const int course = y / 11, cy = y % 11;
       const int u = x % P;
       const int joint = (u + course * 11) % 21;
-      Color c = CLIFF;
+      // Blocks of three tones; the tone index repeats with the texture too.
+      const int block = ((u + course * 11) / 21 + course) % 3;
+      Color c = block == 0 ? CLIFF : (block == 1 ? mix(CLIFF, CLIFF_LO, 70) : mix(CLIFF, CLIFF_HI, 70));
       if (cy == 0) c = CLIFF_HI;
       else if (cy == 10 || joint == 20) c = CLIFF_LO;
       else if (joint == 0) c = CLIFF_HI;
