@@ -95,9 +95,9 @@ Image castle(const TeamShades& t, uint64_t seed) {
   wall_banner(img, 180, 84, 16, 30, t);
   window(img, 153, 92, 14, 18);
   // Side towers with cone roofs.
-  for (int cx : {42, 278}) {
+  for (int cx : {44, 276}) {
     brick_wall(img, cx - 34, 98, 68, base - 98, seed + static_cast<uint64_t>(cx));
-    cone_roof(img, cx, 24, 84, 72, t.main, t.hi, t.lo);
+    cone_roof(img, cx, 24, 78, 72, t.main, t.hi, t.lo);
     window(img, cx - 5, 124, 10, 16);
     window(img, cx - 5, 172, 10, 16);
     banner(img, cx - 1, 24, 18, t, cx);
@@ -176,7 +176,7 @@ Image barracks(const TeamShades& t, uint64_t seed) {
     polygon(img, {{165 + i * 6, 127}, {167 + i * 6, 118}, {169 + i * 6, 127}}, STEEL);
   }
   rect(img, 162, 150, 24, 3, WOOD);
-  banner(img, 95, 14, 16, t, 1);
+  banner(img, 95, 19, 12, t, 1);
   outline(img);
   return img;
 }
@@ -225,8 +225,8 @@ Image monastery(const TeamShades& t, uint64_t seed) {
   window(img, 116, 150, 10, 20);
   wall_banner(img, 150, 118, 16, 30, t);
   // A gold finial on the bell tower.
-  rect(img, 157, 0, 2, 9, GOLD);
-  rect(img, 154, 3, 8, 2, GOLD);
+  rect(img, 157, 2, 2, 7, GOLD);
+  rect(img, 154, 4, 8, 2, GOLD);
   outline(img);
   return img;
 }
@@ -243,7 +243,7 @@ Image tower(const TeamShades& t, uint64_t seed) {
   window(img, 58, 146, 10, 16);
   wall_banner(img, 38, 100, 12, 26, t);
   door(img, 50, 198, 28, base - 198);
-  banner(img, 63, 20, 16, t, 5);
+  banner(img, 63, 22, 14, t, 5);
   outline(img);
   return img;
 }
@@ -263,8 +263,8 @@ void hut_body(Image& img, int cx, int base, int w, int wall_h, int roof_h, int f
   rect(img, x + w - 4, base - wall_h, 4, wall_h, WOOD_LO);
   // A hide-and-thatch cone roof with stitched patches and poles poking out.
   const int top = base - wall_h - roof_h;
-  line(img, cx - 6, top - 10, cx + 2, top + 10, WOOD_LO, 3);
-  line(img, cx + 8, top - 8, cx - 1, top + 10, WOOD_LO, 3);
+  line(img, cx - 6, top - 7, cx + 2, top + 10, WOOD_LO, 3);
+  line(img, cx + 8, top - 6, cx - 1, top + 10, WOOD_LO, 3);
   for (int yy = top; yy < base - wall_h + 6; ++yy) {
     const int span = (w / 2 + 10) * (yy - top + 1) / (roof_h + 6);
     for (int xx = cx - span; xx <= cx + span; ++xx) {
@@ -545,7 +545,7 @@ Image ruin(std::string_view kind, uint64_t seed) {
                    base - 12 - static_cast<int>(rng.randi_range(0, 16)));
     }
   }
-  rubble(img, 8, base + 2, w - 16, rng, big ? 24 : 10);
+  rubble(img, 14, base + 2, w - 28, rng, big ? 24 : 10);
   outline(img);
   return img;
 }

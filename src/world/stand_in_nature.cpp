@@ -233,7 +233,7 @@ Image bush(int n, uint64_t seed) {
     const int rx = 22 + n * 4, ry = 16 + n * 3;
     ground_shadow(img, 66, feet, rx + 6, 6);
     const int cy = feet - ry;
-    static constexpr int kBushSway[4] = {0, 1, 0, -1};
+    static constexpr int kBushSway[4] = {-2, 0, 2, 0};
     crown(img, crown_blobs(rng, 64, cy, rx, ry, 8), feet, cy - ry, kBushSway[f], seed, n % 2 == 0);
     img.fill_rect(0, feet + 1, 128, 128 - feet - 1, TRANSPARENT);
     ground_shadow(img, 66, feet, rx + 6, 6);
