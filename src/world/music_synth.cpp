@@ -213,7 +213,7 @@ class Band {
     SynthParts::add_pluck(parts_[p], t, SynthTools::hz(midi), amp, t60, bright, rng_);
   }
   // Bowed strings or a soft pad: detuned saws, slow attack, low-passed.
-  void strings(Part p, double t, double length, int midi, double amp, double cutoff, double release = 0.3) {
+  void strings(Part p, double t, double length, int midi, double amp, double cutoff, double release = 0.2) {
     for (const double cents : {-6.0, 5.0}) {
       SynthTone s;
       s.wave = Wave::SAW;
@@ -222,9 +222,7 @@ class Band {
       s.hz = SynthTools::hz(midi + cents / 100.0);
       s.amp = amp / 2.0;
       s.env = {std::min(0.25, length * 0.3), 0.5, 0.85, release};
-      s.cutoff = cutoff;
-      s.vibrato_hz = 4.8 + cents / 20.0;
-      s.vibrato_cents = 6.0;
+      s.cutoff = cutoff;  // the detuning gives the ensemble its motion
       SynthParts::add_tone(parts_[p], s);
     }
   }

@@ -40,19 +40,4 @@ void SynthFilter::retune(Kind kind, double hz, double q) {
   a2_ = (1.0 - alpha) / a0;
 }
 
-double SynthFilter::process(double x) {
-  const double y = b0_ * x + z1_;
-  z1_ = b1_ * x - a1_ * y + z2_;
-  z2_ = b2_ * x - a2_ * y;
-  if (!std::isfinite(y)) {
-    z1_ = 0.0;
-    z2_ = 0.0;
-    return 0.0;
-  }
-  // Flush the tail to zero before it turns into slow denormal numbers.
-  if (std::fabs(z1_) < 1e-25) z1_ = 0.0;
-  if (std::fabs(z2_) < 1e-25) z2_ = 0.0;
-  return y;
-}
-
 }  // namespace ewt

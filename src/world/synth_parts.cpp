@@ -82,7 +82,7 @@ constexpr int kRetuneEvery = 32;  // samples between filter updates in a sweep
 }  // namespace
 
 double SynthEnvelope::length(double hold) const {
-  const double tail = 5.8;  // time constants to fall by 50 dB, far below the mix
+  const double tail = 4.6;  // time constants to fall by 40 dB; quieter is lost in any mix
   const double held = std::max(hold, attack) + tail * std::max(release, 0.0) + kFadeEnd;
   if (sustain <= 0.0) {
     return std::min(attack + tail * std::max(decay, 0.0) + kFadeEnd, held);
@@ -247,6 +247,7 @@ void SynthParts::add_pluck(std::vector<double>& out, double start, double hz, do
   const int64_t count = SynthTools::frames(t60 + kFadeEnd);
   const std::size_t first = place(out, start, count);
   const int64_t fade = SynthTools::frames(0.02);
+  const int64_t onset = SynthTools::frames(0.002);
   std::size_t w = 0;
   double prev = 0.0;
   for (int64_t i = 0; i < count; ++i) {
@@ -262,7 +263,8 @@ void SynthParts::add_pluck(std::vector<double>& out, double start, double hz, do
     if (static_cast<std::size_t>(i) < first_period) v += tone.process(SynthTools::noise(rng));
     line[w] = v;
     w = (w + 1) % size;
-    double level = 1.0;
+    // A two-millisecond onset ramp keeps the pluck from clicking.
+    double level = i < onset ? static_cast<double>(i) / static_cast<double>(onset) : 1.0;
     const int64_t left = count - i;
     if (left < fade) level = static_cast<double>(left) / static_cast<double>(fade);
     out[first + static_cast<std::size_t>(i)] += v * amp * level;

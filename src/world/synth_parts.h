@@ -17,7 +17,7 @@ struct SynthEnvelope {
   double sustain = 0.0;    // level while held (0: a struck sound)
   double release = 0.05;   // time constant (s) after the note is let go
 
-  // Seconds until a note held for hold seconds has faded below -50 dB.
+  // Seconds until a note held for hold seconds has faded below -40 dB.
   double length(double hold) const;
 };
 

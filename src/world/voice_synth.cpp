@@ -178,7 +178,7 @@ Score plan(const LineShape& line, const Speaker& who, Rng& rng) {
         const double hz = 1500.0 + 2500.0 * rng.randf();
         s.hiss_hz.add(t + 0.035, hz);
         s.hiss.add(t + 0.034, 0.0);
-        s.hiss.add(t + 0.038, 0.9);
+        s.hiss.add(t + 0.038, 0.6);
         s.hiss.add(t + 0.055, 0.0);
         vowel_at = t + 0.06;
         break;

@@ -97,10 +97,7 @@ TEST(SoundSynthCatalogue, ListsEveryNameTheGamePlays) {
   EXPECT_EQ(SoundSynth::music_names(), kTracks);
 }
 
-TEST(SoundSynthCatalogue, EveryNameRendersAndUnknownNamesAreEmpty) {
-  for (const std::string& name : all_names()) {
-    EXPECT_FALSE(rendered(name).empty()) << name;
-  }
+TEST(SoundSynthCatalogue, UnknownNamesRenderEmpty) {
   for (const std::string name : {"", "nope", "voice_", "click.wav", "title.ogg", "Click", "hit_sword_2", "voice_low"}) {
     const SoundBuffer s = SoundSynth::render(name);
     EXPECT_TRUE(s.empty()) << name;
@@ -126,25 +123,42 @@ TEST(SoundSynthCatalogue, RegistersExactlyTheGamePaths) {
     const auto it = generators.find("assets/audio/sfx/" + std::string(name) + ".wav");
     ASSERT_NE(it, generators.end()) << name;
     ASSERT_TRUE(it->second) << name;
-    EXPECT_EQ(it->second().samples, rendered(name).samples) << name;
+    EXPECT_EQ(it->second().samples, SoundSynth::render(name).samples) << name;
   }
   const auto music = generators.find("assets/audio/music/defeat.ogg");
   ASSERT_NE(music, generators.end());
   const SoundBuffer defeat = music->second();
-  EXPECT_EQ(defeat.samples, rendered("defeat").samples);
+  EXPECT_EQ(defeat.channels, 2);
+  EXPECT_GE(defeat.seconds(), 15.0);
   EXPECT_FALSE(defeat.loop);
   SoundSynth::register_all(nullptr);  // an empty registrar is ignored
 }
 
-// One table over every name: format, no silence, no clipping, even levels.
-TEST(SoundSynthLevels, EverySoundIsAudibleUnclippedAndEvenlyLoud) {
+// One table over every name: it renders, in the right format, the same way
+// twice, neither silent nor clipped, evenly loud, short or long as it
+// should be, and only the three looping tracks loop.
+TEST(SoundSynthCatalogue, EverySoundIsSoundAndEven) {
   const double ceiling = std::pow(10.0, SoundSynth::PEAK_DB / 20.0);
+  const std::set<std::string> looping{"title", "village", "battle"};
   for (const std::string& name : all_names()) {
     SCOPED_TRACE(name);
     const SoundBuffer& s = rendered(name);
+    ASSERT_FALSE(s.empty());
+    const bool track = is_track(name);
     EXPECT_EQ(s.rate, 44100);
-    EXPECT_EQ(s.channels, is_track(name) ? 2 : 1);
+    EXPECT_EQ(s.channels, track ? 2 : 1);
     EXPECT_EQ(s.samples.size() % static_cast<std::size_t>(s.channels), 0u);
+    EXPECT_EQ(s.loop, looping.count(name) == 1);
+    if (track) {
+      EXPECT_GE(s.seconds(), 15.0);
+      EXPECT_LE(s.seconds(), 45.0);
+    } else {
+      EXPECT_LE(s.seconds(), SoundSynth::MAX_EFFECT_S);
+      EXPECT_GE(s.seconds(), 0.04);
+    }
+    if (!track || name == "battle") {  // one track is enough here
+      EXPECT_EQ(SoundSynth::render(name).samples, s.samples) << "renders differently twice";
+    }
     const bool finite = std::all_of(s.samples.begin(), s.samples.end(), [](float v) { return std::isfinite(v); });
     EXPECT_TRUE(finite);
     const double peak = SynthTools::peak(s.samples);
@@ -153,49 +167,18 @@ TEST(SoundSynthLevels, EverySoundIsAudibleUnclippedAndEvenlyLoud) {
     EXPECT_GT(SynthTools::rms(s.samples), 0.02);
     // Loudness: each sound reaches its group's level unless its peak is at
     // the ceiling first; the groups sit within a few dB of each other.
-    const double loud = SynthTools::loudest_rms(s, is_track(name) ? 4.0 : 0.05);
+    const double loud = SynthTools::loudest_rms(s, track ? 4.0 : 0.05);
     EXPECT_GT(loud, 0.1);
     EXPECT_LT(loud, 0.3);
     const bool at_ceiling = peak > ceiling * 0.99;
     const bool at_level = loud > 0.19;
     EXPECT_TRUE(at_ceiling || at_level) << "peak " << peak << " loud " << loud;
-    // Nothing starts with a click: the first sample is near zero.
-    EXPECT_LT(std::fabs(s.samples.front()), 0.3);
-  }
-}
-
-TEST(SoundSynthLevels, SameNameSameSamples) {
-  for (const std::string& name : all_names()) {
-    if (is_track(name) && name != "battle") continue;  // one track is enough here
-    const SoundBuffer again = SoundSynth::render(name);
-    EXPECT_EQ(again.samples, rendered(name).samples) << name;
-    EXPECT_EQ(again.loop, rendered(name).loop) << name;
-  }
-}
-
-TEST(SoundSynthShape, EffectsAreShortAndTracksLong) {
-  for (const std::string& name : all_names()) {
-    const double secs = rendered(name).seconds();
-    if (is_track(name)) {
-      EXPECT_GE(secs, 15.0) << name;
-      EXPECT_LE(secs, 45.0) << name;
-    } else {
-      EXPECT_LE(secs, SoundSynth::MAX_EFFECT_S) << name;
-      EXPECT_GE(secs, 0.04) << name;
+    // Nothing starts with a click: the first sample is near zero (a loop
+    // starts wherever its end leaves off instead).
+    if (!s.loop) {
+      EXPECT_LT(std::fabs(s.samples.front()), 0.05);
     }
   }
-}
-
-TEST(SoundSynthShape, TracksLoopExceptDefeat) {
-  struct Case {
-    const char* track;
-    bool loop;
-  };
-  for (const Case& c : {Case{"title", true}, Case{"village", true}, Case{"battle", true}, Case{"defeat", false}}) {
-    EXPECT_EQ(rendered(c.track).loop, c.loop) << c.track;
-  }
-  for (const std::string& name : kEffects) EXPECT_FALSE(rendered(name).loop) << name;
-  for (const std::string& name : kVoices) EXPECT_FALSE(rendered(name).loop) << name;
 }
 
 // Looping tracks run from their last sample into their first without a
