@@ -11,6 +11,7 @@ namespace ewt {
 namespace {
 
 constexpr double kFadeEnd = 0.003;  // seconds of linear fade at the very end
+constexpr double kLongestNote = 120.0;  // seconds; a note held "forever" stops here
 
 // Walks an envelope sample by sample with one multiply per step.
 class EnvelopeRun {
@@ -18,7 +19,7 @@ class EnvelopeRun {
   EnvelopeRun(const SynthEnvelope& env, double hold)
       : env_(env),
         hold_(SynthTools::frames(hold)),
-        total_(std::max<int64_t>(1, SynthTools::frames(env.length(hold)))) {
+        total_(std::clamp<int64_t>(SynthTools::frames(env.length(hold)), 1, SynthTools::frames(kLongestNote))) {
     rise_ = env.attack > 0.0 ? 1.0 / (env.attack * SynthTools::RATE) : 1.0;
     fall_ = env.decay > 0.0 ? std::exp(-1.0 / (env.decay * SynthTools::RATE)) : 0.0;
     let_go_ = env.release > 0.0 ? std::exp(-1.0 / (env.release * SynthTools::RATE)) : 0.0;
