@@ -91,10 +91,10 @@ class Room {
   std::array<Pass, 2> passes_;
 };
 
-// Puts a track together part by part, then mixes it.
+// Puts a track together section by section, then mixes it.
 class Band {
  public:
-  enum Part { BASS, CHORDS, LEAD, DRUMS, PART_COUNT };
+  enum Section { BASS, CHORDS, LEAD, DRUMS, SECTION_COUNT };
 
   explicit Band(const Song& song) : song_(song), rng_(SynthTools::seed_of(song.name)) {}
 
@@ -106,7 +106,6 @@ class Band {
   int chord(int bar) const {
     return song_.chords.empty() ? 0 : song_.chords[static_cast<std::size_t>(bar) % song_.chords.size()];
   }
-  std::vector<double>& part(Part p) { return parts_[p]; }
   Rng& rng() { return rng_; }
   double humanise(double seconds) { return seconds + 0.006 * rng_.randf(); }
 
@@ -172,7 +171,7 @@ class Band {
     return notes;
   }
 
-  // --- percussion, on the drum part ---
+  // --- percussion, on the drum section ---
   void kick(double t, double amp) {
     SynthTone k;
     k.start = t;
@@ -181,7 +180,7 @@ class Band {
     k.glide = 0.03;
     k.amp = amp;
     k.env = {0.001, 0.16, 0.0, 0.05};
-    SynthParts::add_tone(parts_[DRUMS], k);
+    SynthParts::add_tone(sections_[DRUMS], k);
   }
   void snare(double t, double amp) {
     noise(t, Filter::BANDPASS, 1900.0, 0.7, amp, 0.11, 0.001);
@@ -191,7 +190,7 @@ class Band {
     body.hz_end = 170.0;
     body.amp = amp * 0.5;
     body.env = {0.001, 0.05, 0.0, 0.05};
-    SynthParts::add_tone(parts_[DRUMS], body);
+    SynthParts::add_tone(sections_[DRUMS], body);
   }
   void hat(double t, double amp) { noise(t, Filter::HIGHPASS, 7500.0, 0.7, amp, 0.03, 0.001); }
   void shaker(double t, double amp) { noise(t, Filter::HIGHPASS, 5000.0, 0.7, amp, 0.035, 0.012); }
@@ -204,16 +203,16 @@ class Band {
     d.glide = 0.02;
     d.amp = amp;
     d.env = {0.001, decay, 0.0, 0.05};
-    SynthParts::add_tone(parts_[DRUMS], d);
+    SynthParts::add_tone(sections_[DRUMS], d);
     noise(t, Filter::LOWPASS, 500.0, 0.7, amp * 0.5, decay * 0.3, 0.001);
   }
 
   // --- pitched instruments ---
-  void pluck(Part p, double t, int midi, double amp, double t60, double bright) {
-    SynthParts::add_pluck(parts_[p], t, SynthTools::hz(midi), amp, t60, bright, rng_);
+  void pluck(Section p, double t, int midi, double amp, double t60, double bright) {
+    SynthParts::add_pluck(sections_[p], t, SynthTools::hz(midi), amp, t60, bright, rng_);
   }
   // Bowed strings or a soft pad: detuned saws, slow attack, low-passed.
-  void strings(Part p, double t, double length, int midi, double amp, double cutoff, double release = 0.2) {
+  void strings(Section p, double t, double length, int midi, double amp, double cutoff, double release = 0.2) {
     for (const double cents : {-6.0, 5.0}) {
       SynthTone s;
       s.wave = Wave::SAW;
@@ -223,10 +222,10 @@ class Band {
       s.amp = amp / 2.0;
       s.env = {std::min(0.25, length * 0.3), 0.5, 0.85, release};
       s.cutoff = cutoff;  // the detuning gives the ensemble its motion
-      SynthParts::add_tone(parts_[p], s);
+      SynthParts::add_tone(sections_[p], s);
     }
   }
-  void brass(Part p, double t, double length, int midi, double amp, double bright) {
+  void brass(Section p, double t, double length, int midi, double amp, double bright) {
     SynthTone b;
     b.wave = Wave::SAW;
     b.start = t;
@@ -239,10 +238,10 @@ class Band {
     b.q = 0.9;
     b.vibrato_hz = 5.0;
     b.vibrato_cents = length > 0.4 ? 9.0 : 0.0;
-    SynthParts::add_tone(parts_[p], b);
+    SynthParts::add_tone(sections_[p], b);
   }
   // A wooden flute: triangle with breath and vibrato.
-  void flute(Part p, double t, double length, int midi, double amp) {
+  void flute(Section p, double t, double length, int midi, double amp) {
     SynthTone f;
     f.wave = Wave::TRIANGLE;
     f.start = t;
@@ -253,7 +252,7 @@ class Band {
     f.cutoff = 3500.0;
     f.vibrato_hz = 5.2;
     f.vibrato_cents = length > 0.3 ? 12.0 : 4.0;
-    SynthParts::add_tone(parts_[p], f);
+    SynthParts::add_tone(sections_[p], f);
     SynthNoise breath;
     breath.start = t;
     breath.hold = length;
@@ -262,10 +261,10 @@ class Band {
     breath.q = 2.0;
     breath.amp = amp * 0.12;
     breath.env = {0.03, 0.1, 0.4, 0.05};
-    SynthParts::add_noise(parts_[p], breath, rng_);
+    SynthParts::add_noise(sections_[p], breath, rng_);
   }
   // A reedy voice for laments: a filtered square.
-  void reed(Part p, double t, double length, int midi, double amp) {
+  void reed(Section p, double t, double length, int midi, double amp) {
     SynthTone r;
     r.wave = Wave::SQUARE;
     r.start = t;
@@ -277,7 +276,7 @@ class Band {
     r.cutoff_env = 700.0;
     r.vibrato_hz = 4.5;
     r.vibrato_cents = 14.0;
-    SynthParts::add_tone(parts_[p], r);
+    SynthParts::add_tone(sections_[p], r);
   }
   // A round bass: sine with a little triangle edge.
   void bass(double t, double length, int midi, double amp) {
@@ -289,7 +288,7 @@ class Band {
       b.hz = SynthTools::hz(midi);
       b.amp = amp * share;
       b.env = {0.01, 0.4, 0.7, 0.06};
-      SynthParts::add_tone(parts_[BASS], b);
+      SynthParts::add_tone(sections_[BASS], b);
     }
   }
   // A driving bass: filtered saw with a plucky filter envelope.
@@ -304,29 +303,30 @@ class Band {
     b.cutoff = 220.0;
     b.cutoff_env = 900.0;
     b.q = 1.1;
-    SynthParts::add_tone(parts_[BASS], b);
+    SynthParts::add_tone(sections_[BASS], b);
   }
 
-  // Mixes the parts in stereo with room echo. Looping tracks fold what
-  // rings past the end back onto the start and warm the echo up with one
-  // pass of the loop, so the end runs into the start without a seam.
-  SoundBuffer mix(const std::array<double, PART_COUNT>& gain, const std::array<double, PART_COUNT>& pan,
-                  const std::array<double, PART_COUNT>& echo) {
+  // Mixes the sections in stereo with room echo. Looping tracks fold what
+  // rings past the end back onto the start and warm the echo up with the
+  // loop's last seconds, so the end runs into the start without a seam.
+  SoundBuffer mix(const std::array<double, SECTION_COUNT>& gain, const std::array<double, SECTION_COUNT>& pan,
+                  const std::array<double, SECTION_COUNT>& echo) {
     const double body = song_.bars * bar();
     const auto n = static_cast<std::size_t>(SynthTools::frames(song_.loop ? body : body + song_.tail));
-    for (std::vector<double>& p : parts_) {
+    if (n == 0) return {};
+    for (std::vector<double>& p : sections_) {
       if (song_.loop) {
         for (std::size_t i = n; i < p.size(); ++i) p[i % n] += p[i];
       }
       p.resize(n, 0.0);
     }
     std::vector<double> left(n, 0.0), right(n, 0.0), send(n, 0.0);
-    for (std::size_t k = 0; k < PART_COUNT; ++k) {
+    for (std::size_t k = 0; k < SECTION_COUNT; ++k) {
       const double theta = (std::clamp(pan[k], -1.0, 1.0) + 1.0) * SynthTools::TAU / 8.0;
       const double gl = gain[k] * std::cos(theta);
       const double gr = gain[k] * std::sin(theta);
       const double ge = gain[k] * echo[k];
-      const std::vector<double>& p = parts_[k];
+      const std::vector<double>& p = sections_[k];
       for (std::size_t i = 0; i < n; ++i) {
         left[i] += p[i] * gl;
         right[i] += p[i] * gr;
@@ -370,12 +370,12 @@ class Band {
     n.q = q;
     n.amp = amp;
     n.env = {attack, decay, 0.0, 0.05};
-    SynthParts::add_noise(parts_[DRUMS], n, rng_);
+    SynthParts::add_noise(sections_[DRUMS], n, rng_);
   }
 
   const Song& song_;
   Rng rng_;
-  std::array<std::vector<double>, PART_COUNT> parts_;
+  std::array<std::vector<double>, SECTION_COUNT> sections_;
 };
 
 // --- the tracks ---

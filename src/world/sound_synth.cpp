@@ -24,8 +24,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Cuts the inaudible end of a short sound (below -60 dB of its peak, after
-// the first sound) with a short fade, and keeps it within max_s seconds.
+// Cuts the inaudible end of a short sound (all after its last sample above
+// -60 dB of the peak) with a 5 ms fade, and keeps it within max_s seconds.
 void trim(SoundBuffer& sound, double max_s) {
   const double floor = SynthTools::peak(sound.samples) * 0.001;
   std::size_t end = sound.samples.size();

@@ -91,7 +91,7 @@ class KeyTrack {
     values_.push_back(value);
   }
   // Values asked for in rising time order; the cursor remembers the place.
-  double at(double time, std::size_t& cursor) const {
+  double value_at(double time, std::size_t& cursor) const {
     if (times_.empty()) return 0.0;
     while (cursor + 1 < times_.size() && times_[cursor + 1] <= time) ++cursor;
     if (cursor + 1 >= times_.size() || time <= times_[cursor]) return values_[cursor];
@@ -255,16 +255,16 @@ SoundBuffer speak(const LineShape& line) {
   double f1 = 0.0, f2 = 0.0, f3 = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / SynthTools::RATE;
-    const double f0 = s.f0.at(t, c_f0) * (1.0 + period_jitter);
-    const double voice = s.voice.at(t, c_voice);
+    const double f0 = s.f0.value_at(t, c_f0) * (1.0 + period_jitter);
+    const double voice = s.voice.value_at(t, c_voice);
     if (i % 32 == 0) {
-      f1 = s.f1.at(t, c_f1) * who.formants;
-      f2 = s.f2.at(t, c_f2) * who.formants;
-      f3 = s.f3.at(t, c_f3) * who.formants;
+      f1 = s.f1.value_at(t, c_f1) * who.formants;
+      f2 = s.f2.value_at(t, c_f2) * who.formants;
+      f3 = s.f3.value_at(t, c_f3) * who.formants;
       r1.retune(SynthFilter::Kind::BANDPASS, f1, f1 / (90.0 * who.width));
       r2.retune(SynthFilter::Kind::BANDPASS, f2, f2 / (120.0 * who.width));
       r3.retune(SynthFilter::Kind::BANDPASS, f3, f3 / (160.0 * who.width));
-      hiss_filter.retune(SynthFilter::Kind::BANDPASS, s.hiss_hz.at(t, c_hz), 1.6);
+      hiss_filter.retune(SynthFilter::Kind::BANDPASS, s.hiss_hz.value_at(t, c_hz), 1.6);
     }
     const double dt = std::clamp(f0 / SynthTools::RATE, 0.0, 0.4);
     phase += dt;
@@ -280,7 +280,7 @@ SoundBuffer speak(const LineShape& line) {
     const double air = SynthTools::noise(rng) * (who.breath + rasp * closure);
     const double source = (pulse + air) * voice;
     const double voiced = r1.process(source) + 0.55 * r2.process(source) + 0.3 * r3.process(source);
-    const double hiss = hiss_filter.process(SynthTools::noise(rng)) * s.hiss.at(t, c_hiss);
+    const double hiss = hiss_filter.process(SynthTools::noise(rng)) * s.hiss.value_at(t, c_hiss);
     out[i] = voiced + 0.5 * hiss;
   }
   return SynthTools::to_buffer(out);
@@ -302,8 +302,6 @@ std::vector<std::string> VoiceSynth::names() {
   }
   return out;
 }
-
-bool VoiceSynth::knows(const std::string& name) { return find(name) != nullptr; }
 
 SoundBuffer VoiceSynth::render(const std::string& name) {
   const LineShape* line = find(name);

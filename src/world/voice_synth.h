@@ -15,9 +15,8 @@ class VoiceSynth {
  public:
   // The 17 voice lines, in a fixed order.
   static std::vector<std::string> names();
-  // Whether the name is a voice line or one of the cries.
-  static bool knows(const std::string& name);
-  // 44100 Hz mono at its raw level; an empty buffer for an unknown name.
+  // 44100 Hz mono at its raw level, for a voice line or one of the cries;
+  // an empty buffer for an unknown name.
   static SoundBuffer render(const std::string& name);
 };
 
