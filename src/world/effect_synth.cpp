@@ -69,7 +69,8 @@ SynthNoise sweep(SynthNoise n, double hz_end, double time) {
   return n;
 }
 
-// One effect being put together.
+// One effect being put together. Take each random() in its own statement,
+// so the order of draws never depends on the compiler.
 class Mix {
  public:
   explicit Mix(std::string_view name) : rng_(SynthTools::seed_of(name)) {}
@@ -293,7 +294,9 @@ SoundBuffer explosion(Mix& m) {
   m.add(glide(tone(Wave::SINE, 0.0, 80.0, 0.9, hit(0.38, 0.004)), 30.0, 0.25));
   for (int i = 0; i < 14; ++i) {
     const double t = m.random(0.05, 0.7);
-    m.add(noise(Filter::HIGHPASS, t, m.random(1500.0, 3500.0), 0.7, m.random(0.1, 0.3), hit(0.01)));
+    const double hz = m.random(1500.0, 3500.0);
+    const double amp = m.random(0.1, 0.3);
+    m.add(noise(Filter::HIGHPASS, t, hz, 0.7, amp, hit(0.01)));
   }
   return m.done();
 }
@@ -313,8 +316,11 @@ SoundBuffer collapse(Mix& m) {
     const double t = m.random(0.05, 1.8);
     const double fade = 1.0 - t / 2.2;
     const double hz = m.random(90.0, 400.0);
-    m.add(glide(tone(Wave::TRIANGLE, t, hz, m.random(0.2, 0.5) * fade, hit(m.random(0.03, 0.08))), hz * 0.7, 0.03));
-    m.add(noise(Filter::BANDPASS, t, m.random(800.0, 2500.0), 1.5, 0.3 * fade, hit(0.02)));
+    const double amp = m.random(0.2, 0.5) * fade;
+    const double decay = m.random(0.03, 0.08);
+    const double dust = m.random(800.0, 2500.0);
+    m.add(glide(tone(Wave::TRIANGLE, t, hz, amp, hit(decay)), hz * 0.7, 0.03));
+    m.add(noise(Filter::BANDPASS, t, dust, 1.5, 0.3 * fade, hit(0.02)));
   }
   return m.done();
 }
