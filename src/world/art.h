@@ -134,6 +134,17 @@ class Art {
   static constexpr int HORSE_FRAME_W = 129, HORSE_FRAME_H = 136;
   static constexpr int HORSE_SHADOW_Y = 117;
   static constexpr Rect HORSE_GEN_FRONT{28, 48, 60, 34};
+  // A horse sprite sits this far above its rider's feet (half the frame
+  // height less the shadow line), -49.
+  static constexpr double HORSE_SPRITE_Y = HORSE_FRAME_H / 2.0 - HORSE_SHADOW_Y;
+  // Rider lift on a horse and on a pig; a mounted lancer's sprite offset.
+  static constexpr double RIDER_Y = -58.0;
+  static constexpr double PIG_RIDER_Y = -30.0;
+  static constexpr double MOUNTED_LANCER_Y_HUMAN = -96.0;
+  static constexpr double MOUNTED_LANCER_Y_GOBLIN = -26.0;
+  static double mounted_lancer_y(std::string_view faction) {
+    return faction == "goblin" ? MOUNTED_LANCER_Y_GOBLIN : MOUNTED_LANCER_Y_HUMAN;
+  }
   // Wild horse sheets.
   static constexpr int WILD_FRAME_W = 136, WILD_FRAME_H = 126;
   static constexpr int WILD_SHADOW_Y = 112;

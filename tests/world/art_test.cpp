@@ -493,6 +493,9 @@ TEST_F(ArtTest, PigsAndMountedLancers) {
   SpriteSet rider = Art::mounted_lancer_frames("red", "goblin");
   EXPECT_EQ(rider->frame("run", 0)->rect.w, 256.0);
   EXPECT_FALSE(rider->find("attack")->loop);
+  EXPECT_EQ(Art::mounted_lancer_y("goblin"), -26.0);
+  EXPECT_EQ(Art::mounted_lancer_y("human"), -96.0);
+  EXPECT_EQ(Art::HORSE_SPRITE_Y, -49.0);
   SpriteSet horseman = Art::mounted_lancer_frames("red", "human");
   EXPECT_EQ(horseman->frame("idle", 0)->rect.w, 320.0);
   EXPECT_EQ(horseman->find("idle")->fps, 10.0);
