@@ -14,6 +14,8 @@
 
 namespace ewt {
 
+class Unit;
+
 class Building : public Entity {
  public:
   const BuildingDef* def = nullptr;
@@ -60,6 +62,27 @@ class Building : public Entity {
   void set_flipped(bool v) { flipped = v; }
   // Clears the blockers of every footprint cell.
   void remove_from_map();
+
+  // --- commands ---
+  // Production, garrison and placement operations the commands use.
+  std::string badge;  // count shown beside the building (presentation)
+  // Complete, and the training table has a row here for that walker kind.
+  bool can_train(const std::string& walker) const;
+  // can_train for its kind; a stable refuses a rider.
+  bool can_take(const Unit& u) const;
+  // A complete building that makes peasants.
+  bool trains_pawns() const;
+  // One more peasant paid for; starts production when it is the first.
+  void order_pawn();
+  void enter_unit(const std::string& result, double seconds);
+  // Free garrison places; 0 for a site.
+  int garrison_room() const;
+  bool add_to_garrison(const Unit& u);
+  // Every occupant comes out at the door.
+  void release_garrison();
+  // Moves the footprint to c (the caller has tested the place).
+  void relocate(Cell c);
+  void _update_badge();
 
  private:
   void _place_blockers();

@@ -179,9 +179,16 @@ void Unit::_restart_progress_watch() {
 }
 
 void Unit::_path_to(Vec2 dest) {
-  // Solved at once for now; the deferred path queue of spread orders comes later.
-  path = game != nullptr ? game->map.find_path(pos, dest) : std::vector<Vec2>{};
   path_i = 0;
+  // During a spread order the destination waits in the match's path queue;
+  // the single point doubles as the remembered destination.
+  if (game != nullptr && game->defer_paths) {
+    path = {dest};
+    path_wait = true;
+    game->path_queue.push_back(id);
+    return;
+  }
+  path = game != nullptr ? game->map.find_path(pos, dest) : std::vector<Vec2>{};
   path_wait = false;
 }
 

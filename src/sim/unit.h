@@ -146,6 +146,19 @@ class Unit : public Entity {
   void order_gather(ResourceNode& r);
   void order_catch(ResourceNode& h);
 
+  // --- commands ---
+  // Orders the commands give. Until the unit's state machine lands these are
+  // stand-ins (unit_order_stubs.cpp) that set what the order table says.
+  void order_attack_move(Vec2 dest);
+  void order_attack(Entity& t);
+  void order_build(Building& b);
+  void order_horses(Building& stable);
+  void order_garrison(Building& b);
+  void order_train(Building& b);
+  void order_farm(Building& b);
+  void order_water(Building& b);
+  void order_water_shore(Vec2 spot);
+
  protected:
   double _extra_armor() const override;
   double _soak(double dmg) override;
