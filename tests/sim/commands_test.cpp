@@ -47,6 +47,7 @@ std::string snapshot(const Match& m) {
 // ---------------------------------------------------------------- the table
 
 struct World {
+  explicit World(std::vector<std::string> rows) : w(2, std::move(rows)) {}
   BareMatch w;
   std::vector<Unit*> units;
   Building* b = nullptr;
@@ -522,7 +523,7 @@ TEST(Commands, EveryTypeAppliesOrRefusesExactly) {
     covered.insert(c.type);
     SCOPED_TRACE(std::string(c.type) + ": " + c.what);
     for (int p : {0, 1}) {
-      World x{BareMatch(2, table_map())};
+      World x(table_map());
       Value command = c.make(x, p);
       const std::string before = snapshot(x.w.m);
       x.w.m._apply(command);
