@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/format.h"
 #include "sim/match.h"
+#include "sim/unit.h"
 
 namespace ewt {
 
@@ -74,11 +76,32 @@ void Building::remove_from_map() {
   }
 }
 
-}  // namespace ewt
+// --- commands ---
 
-#include "sim/unit.h"
+bool Building::can_train(const std::string& walker) const {
+  return complete && !dead && Defs::train_row(kind, walker) != nullptr;
+}
 
-namespace ewt {
+bool Building::can_take(const Unit& u) const {
+  if (!can_train(u.kind)) return false;
+  return !(def != nullptr && def->horses > 0 && u.mounted);
+}
+
+bool Building::trains_pawns() const { return complete && def != nullptr && def->trains_pawns; }
+
+void Building::order_pawn() {
+  pawn_orders += 1;
+  if (pawn_orders == 1 && game != nullptr) {
+    const double t = Defs::pawn_time(game->pawn_count(owner_id));
+    queue.push_back(QueueEntry{"pawn", "", t, t});
+  }
+  _update_badge();
+}
+
+void Building::enter_unit(const std::string& result, double seconds) {
+  queue.push_back(QueueEntry{result, "", seconds, seconds});
+  _update_badge();
+}
 
 int Building::garrison_room() const {
   if (!complete || def == nullptr) return 0;
@@ -89,6 +112,40 @@ bool Building::add_to_garrison(const Unit& u) {
   if (garrison_room() <= 0) return false;
   garrison.push_back(GarrisonEntry{u.kind, u.hp, u.mounted});
   return true;
+}
+
+void Building::release_garrison() {
+  if (game == nullptr) return;
+  const std::vector<GarrisonEntry> out = std::move(garrison);
+  garrison.clear();
+  for (size_t i = 0; i < out.size(); ++i) {
+    const GarrisonEntry& g = out[i];
+    Unit* u = game->spawn_unit(owner_id, g.kind, door() + Vec2(-30.0 + 30.0 * static_cast<double>(i), 36.0));
+    if (u == nullptr) continue;
+    if (g.mounted) u->mount();
+    if (std::isfinite(g.hp)) u->hp = std::min(g.hp, u->max_hp);
+  }
+  game->recount_pop();
+}
+
+void Building::relocate(Cell c) {
+  remove_from_map();
+  cell = c;
+  const double tile = Defs::TILE;
+  pos = Vec2((static_cast<double>(cell.x) + static_cast<double>(size.x) / 2.0) * tile,
+             static_cast<double>(cell.y + size.y) * tile);
+  rally = door() + Vec2(0.0, 60.0);
+  _place_blockers();
+}
+
+void Building::_update_badge() {
+  const int64_t n = def != nullptr && def->trains_pawns ? pawn_orders : static_cast<int64_t>(queue.size());
+  if (def != nullptr && def->horses > 0) {
+    badge = strf("%lld horse%s", static_cast<long long>(horses), horses == 1 ? "" : "s");
+    if (n > 0) badge += strf("  x%lld", static_cast<long long>(n));
+    return;
+  }
+  badge = n > 0 ? strf("x%lld", static_cast<long long>(n)) : std::string();
 }
 
 }  // namespace ewt

@@ -63,11 +63,26 @@ class Building : public Entity {
   // Clears the blockers of every footprint cell.
   void remove_from_map();
 
-  // --- garrison (entering, used by unit orders) ---
-  // Free places inside: the row's garrison minus the occupants; 0 for a site.
+  // --- commands ---
+  // Production, garrison and placement operations the commands use.
+  std::string badge;  // count shown beside the building (presentation)
+  // Complete, and the training table has a row here for that walker kind.
+  bool can_train(const std::string& walker) const;
+  // can_train for its kind; a stable refuses a rider.
+  bool can_take(const Unit& u) const;
+  // A complete building that makes peasants.
+  bool trains_pawns() const;
+  // One more peasant paid for; starts production when it is the first.
+  void order_pawn();
+  void enter_unit(const std::string& result, double seconds);
+  // Free garrison places; 0 for a site.
   int garrison_room() const;
-  // Takes the unit's record in when there is room; the match then removes the unit.
   bool add_to_garrison(const Unit& u);
+  // Every occupant comes out at the door.
+  void release_garrison();
+  // Moves the footprint to c (the caller has tested the place).
+  void relocate(Cell c);
+  void _update_badge();
 
  private:
   void _place_blockers();

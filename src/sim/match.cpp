@@ -674,53 +674,11 @@ namespace ewt {
 
 // ---------------------------------------------------------------- unit services
 
-std::vector<Unit*> Match::units_near(Vec2 pos, double r) const {
-  std::vector<Unit*> out;
-  if (!pos.is_finite() || !(r >= 0.0)) return out;
-  for (auto item : units_by_id) {
-    Unit* u = item.value;
-    if (u == nullptr || u->dead) continue;
-    if (u->is_pawn() && is_working_state(u->state)) continue;
-    if (u->pos.distance_to(pos) <= r) out.push_back(u);
-  }
-  return out;
-}
-
 double Match::speed_bonus(int p, const Unit& u) const {
   if (u.is_pawn() || !is_clan(p)) return 1.0;
   if (players[static_cast<size_t>(p)].horn_t <= 0.0) return 1.0;
   const PowerDef* horn = Defs::power("horn");
   return 1.0 + (horn != nullptr ? horn->bonus : 0.0);
-}
-
-Building* Match::nearest_dropoff(int p, Vec2 pos) const {
-  Building* best = nullptr;
-  double best_d = std::numeric_limits<double>::infinity();
-  for (auto item : buildings_by_id) {
-    Building* b = item.value;
-    if (b == nullptr || b->dead || b->owner_id != p || !b->complete || b->def == nullptr || !b->def->dropoff) continue;
-    const double d = pos.distance_to(b->pos);
-    if (best == nullptr || d < best_d) {
-      best = b;
-      best_d = d;
-    }
-  }
-  return best;
-}
-
-ResourceNode* Match::nearest_wild_horse(Vec2 pos, double range_px) const {
-  ResourceNode* best = nullptr;
-  double best_d = range_px;
-  for (auto item : sheep_by_id) {
-    ResourceNode* r = item.value;
-    if (r == nullptr || r->dead || r->res != "horse" || r->led_by >= 0) continue;
-    const double d = pos.distance_to(r->pos);
-    if (d < best_d) {
-      best = r;
-      best_d = d;
-    }
-  }
-  return best;
 }
 
 void Match::alert_allies(Unit& victim, Entity& attacker) {

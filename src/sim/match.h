@@ -12,7 +12,11 @@
 // Determinism: every draw from `rng` happens in a fixed order during set-up
 // (features, decoration, clouds, camp guards, unit spawns), so every machine
 // that sets up from the same inputs gets the same match.
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +31,7 @@
 #include "sim/camera_state.h"
 #include "sim/entity.h"
 #include "sim/match_hooks.h"
+#include "sim/missile_base.h"
 #include "sim/net_slot.h"
 #include "sim/player_state.h"
 #include "sim/presenter.h"
@@ -38,6 +43,16 @@ namespace ewt {
 class Unit;
 class Building;
 class ResourceNode;
+struct Command;
+
+// --- commands and tick ---
+// A resource due to come back: a tree on its cell, a sheep or wild horse near it.
+struct RegrowEntry {
+  double t = 0.0;  // match time it is due
+  Cell cell;
+  std::string type;      // "tree", "sheep" or "horse"
+  EntityId stump = -1;   // the old tree node, for trees (not saved)
+};
 
 // A drifting cloud above the battlefield (drawn by the world view).
 struct CloudRecord {
@@ -170,29 +185,116 @@ class Match {
   // --- fingerprint ---
   int64_t state_hash() const;
 
-  // --- unit services (the smallest forms the units need; the tick's
-  // spatial grid and the full services may replace them) ---
-  // While set (a spread order hands out moves), path requests are queued.
+  // --- commands and tick ---
+  // The command set (match_commands.cpp) and the fixed tick with its caches
+  // and spatial queries (match_tick.cpp).
+  static constexpr int PATHS_PER_TICK = 6;
+  static constexpr int MELEE_SLOTS = 6;
+  static constexpr double GRID = 256.0;        // target-search buckets
+  static constexpr double SEP_BUCKET = 96.0;   // separation and units_near buckets
+  static constexpr double SOLDIER_GAP = 60.0;
+  static constexpr double SOLDIER_GAP_BUSY = 42.0;
+  static constexpr double RIDER_EXTRA_GAP = 30.0;
+
+  // While set, a unit's path request only queues it (spread orders).
   bool defer_paths = false;
-  // Units waiting for a deferred path, by id, first in first solved.
-  std::vector<EntityId> path_queue;
-  // Clan -> its living "king" (refilled by the tick).
-  std::unordered_map<int, EntityId> heroes;
-  // Living units within r of pos (distance <= r), working peasants never,
-  // in registration order.
+  // Units waiting for a deferred path, first come first served.
+  std::deque<EntityId> path_queue;
+  // Missiles in flight, oldest first.
+  std::vector<std::unique_ptr<MissileBase>> projectiles;
+  // Resources due to come back.
+  std::vector<RegrowEntry> _regrow;
+  // Per-tick caches: bucket key -> living unit ids (registration order).
+  std::unordered_map<int64_t, std::vector<EntityId>> unit_grid;
+  // The 96 px buckets of the last separation pass: bucket key -> indices into
+  // bucket_units; _bucket_order lists the keys in first-filled order.
+  std::unordered_map<int64_t, std::vector<size_t>> unit_buckets;
+  std::vector<EntityId> bucket_units;
+  std::vector<int64_t> _bucket_order;
+  // Target id -> units attacking it (monks excluded).
+  std::unordered_map<EntityId, int> attackers;
+  // Target id -> holder of each melee place (-1 free).
+  std::unordered_map<EntityId, std::array<EntityId, MELEE_SLOTS>> melee_slots;
+  // Clan -> its living king.
+  std::map<int, EntityId> heroes;
+  // Timers of the tick and the frame.
+  double _result_t = 0.0;
+  double _house_t = 0.0;
+  double _autosave_t = 60.0;
+  double _stress_t = 3.0;
+  int64_t _stress_k = 0;
+  double _house_hint_t = -1000.0;   // last population/resource hint of the houses
+  // Frame-side (presentation) state; the rules never read it.
+  double _voice_t = 3.0;
+  double _music_t = 0.0;
+  std::map<std::string, bool> _low_warned;
+  bool _cap_warned = false;
+  double _perf_t = 5.0;
+  int64_t _perf_frames = 0;
+  int64_t _perf_ticks = 0;
+  double _perf_sum = 0.0;
+  double _perf_worst = 0.0;
+  // Test and tool probe: called with the name of every tick step as it
+  // starts, and with "unit", "building", "herd", "missile" and the entity id
+  // (missile: its index) as each one acts. Never changes the battle.
+  std::function<void(const char* step, EntityId id)> tick_probe;
+
+  // Commands: the only entry for orders.
+  void issue_command(const Value& cmd);
+  // Applies one command now; a malformed one is dropped.
+  void _apply(const Value& cmd);
+  bool pay(int p, const ResourceBundle& cost);
+  bool can_afford(int p, const ResourceBundle& cost) const;
+  void _say(int p, const std::string& text);
+  int64_t _queued_pop(int p) const;
+  void _auto_train(Unit& u, Building& b);
+  using UnitOrder = void (Unit::*)(Vec2);
+  void _spread_orders(const std::vector<Unit*>& units, Vec2 goal, UnitOrder order);
+  void _plan_paths();
+
+  // Services the commands and the tick use.
+  Building* nearest_dropoff(int p, Vec2 pos) const;
+  // Units by centre distance, buildings by footprint distance + 40; below range_px.
+  Entity* nearest_enemy(const Entity& from, double range_px) const;
+  ResourceNode* nearest_wild_horse(Vec2 pos, double range_px) const;
+  void _use_power(int p, const std::string& name);
+  void end_match(bool won);
+  void save_game(bool background = false);
+  void _houses_take_turns();
+
+  // The fixed tick (delta in seconds) and the per-frame presentation step.
+  void _tick(double delta);
+  void frame(double delta);
   std::vector<Unit*> units_near(Vec2 pos, double r) const;
+  std::vector<Unit*> _grid_units(Vec2 pos, double r) const;
+  std::vector<Entity*> _actors_near(Vec2 pos, double r) const;
+  int claim_slot(Unit& u, const Entity& t);
+  bool slots_full(const Entity& t, const Unit& me) const;
+  Entity* best_target(const Unit& from, double range_px);
+  bool revealed(int p) const;
+  int pawn_count(int p) const;
+  void _check_result();
+  void _build_grid();
+  void _count_attackers();
+  void _separate();
+  // Refills the 96 px buckets (separation and units_near read them); returns
+  // the units it bucketed, in registration order.
+  std::vector<Unit*> _fill_buckets();
+  void _regrow_due();
+  void _stress_tick(double delta);
+  void _step_entities(double delta);
+  void _step_missiles(double delta);
+
+  // --- unit services ---
   // The war horn's speed factor: soldiers only.
   double speed_bonus(int p, const Unit& u) const;
-  // p's nearest living complete drop-off; null when it has none.
-  Building* nearest_dropoff(int p, Vec2 pos) const;
-  // The nearest living wild horse nobody leads, closer than range_px.
-  ResourceNode* nearest_wild_horse(Vec2 pos, double range_px) const;
   // A unit of a clan was hurt by an enemy: its friends react.
   void alert_allies(Unit& victim, Entity& attacker);
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
 
  private:
+  void _apply_parsed(const Command& c);
   void _start_base(int p, Cell c);
   void _spawn_features(bool decor_only);
   void _decor(const std::string& type, Cell c);

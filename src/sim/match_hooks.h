@@ -46,6 +46,13 @@ class LockstepBase {
  public:
   virtual ~LockstepBase() = default;
   virtual void setup(Match& match, const std::vector<NetSlot>& slots, int64_t epoch) = 0;
+  // --- commands and tick ---
+  // One fixed tick of the exchange; false while a human's commands for the
+  // current turn are missing (the match then stands still for this tick). On
+  // the first tick of a turn it appends that turn's commands to the queue.
+  virtual bool step(double /*delta*/) { return true; }
+  // A command of this machine's clan, to be sent for a later turn.
+  virtual void local(const Value& /*cmd*/) {}
 };
 
 // The local clan's seen and visible cells.
@@ -61,6 +68,9 @@ class ControlsBase {
  public:
   virtual ~ControlsBase() = default;
   virtual void setup(Match& match) = 0;
+  // --- commands and tick ---
+  // Input is taken (the autosave waits while it is not).
+  virtual bool enabled() const { return true; }
 };
 class HudBase {
  public:
@@ -86,6 +96,11 @@ struct MatchHooks {
   std::function<std::unique_ptr<HudBase>()> make_hud;
   // Replaces players, registry, timers and next_id from a save.
   std::function<void(Match& match, const Value& save)> restore;
+  // --- commands and tick ---
+  // Writes the save slot (in the background when asked); empty: no saving.
+  std::function<void(Match& match, bool background)> save;
+  // Deletes the save slot (a match that ended outside network games).
+  std::function<void()> delete_save;
 
   // Each calls its factory, or gives the do-nothing stand-in when the
   // factory is empty or returns nothing.

@@ -38,6 +38,15 @@ class Presenter {
   virtual bool can_hear(Vec2 pos) const = 0;
   // The entity left the match: drop it from selections and groups.
   virtual void forget(int64_t entity_id) = 0;
+
+  // --- commands and tick ---
+  // A voice line that may be turned down while another one holds the voice
+  // (hold_ms) or the same line was said less than gap_ms ago; answers whether
+  // it was said. The plain form says it through voice().
+  virtual bool try_voice(const std::string& line, int gap_ms, int /*hold_ms*/) {
+    voice(line, std::nullopt, gap_ms);
+    return true;
+  }
 };
 
 // Shows and plays nothing; hears nothing.

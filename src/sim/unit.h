@@ -178,6 +178,7 @@ class Unit : public Entity {
   std::string anim = "idle";
   bool facing_left = false;
 
+  // --- commands ---
   void order_attack_move(Vec2 dest);
   void order_attack(Entity& t);
   void order_build(Building& b);

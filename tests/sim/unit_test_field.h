@@ -45,6 +45,7 @@ class UnitField {
   }
   void tick(const std::vector<Unit*>& units) {
     m.time += DT;
+    m._fill_buckets();  // what the previous tick's separation pass left
     for (Unit* u : units) {
       if (!u->dead) u->sim(DT);
     }

@@ -1,0 +1,95 @@
+// Cost of one match tick with 8 clans and 1,000 units on the move.
+//
+// The units are sent across the map with attack-move orders, and a plain
+// walker moves them along their paths between ticks (the units' own walking
+// is not timed here), so the grid, attacker counts, separation, path
+// planning and the victory check run on a busy battlefield. Reports the mean
+// (the benchmark's time) and the worst tick ("worst_ms").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "sim/building.h"
+#include "sim/command.h"
+#include "sim/match.h"
+#include "sim/unit.h"
+
+namespace {
+
+void walk(ewt::Match& m, double delta) {
+  for (auto item : m.units_by_id) {
+    ewt::Unit* u = item.value;
+    if (u->dead || u->path_wait || u->path_i >= static_cast<int>(u->path.size())) continue;
+    const ewt::Vec2 d = u->path[static_cast<size_t>(u->path_i)] - u->pos;
+    const double step = u->speed * delta;
+    if (d.length() <= std::max(step, 6.0)) {
+      u->pos = u->path[static_cast<size_t>(u->path_i)];
+      u->path_i += 1;
+    } else {
+      u->pos += d.normalized() * step;
+    }
+  }
+}
+
+void send_all(ewt::Match& m, int wave) {
+  const int clans = static_cast<int>(m.players.size());
+  for (int p = 0; p < clans; ++p) {
+    std::vector<ewt::EntityId> ids;
+    for (auto item : m.units_by_id) {
+      if (item.value->owner_id == p && !item.value->dead) ids.push_back(item.value->id);
+    }
+    const int to = (p + 1 + wave) % clans;
+    ewt::Vec2 spot = m.map.world_size() * 0.5;
+    for (auto item : m.buildings_by_id) {
+      if (item.value->owner_id == to && item.value->kind == "castle") spot = item.value->door() + ewt::Vec2(0, 150);
+    }
+    ewt::Value c = ewt::Command::with_ids("amove", p, ids);
+    c.set("pos", ewt::Value(spot));
+    m._apply(c);
+  }
+}
+
+void BM_TickEightClansThousandUnits(benchmark::State& state) {
+  ewt::Defs::LOCAL = 0;
+  ewt::Match m;
+  ewt::SetupChoices choices;
+  choices.map_size = "large";
+  m.setup("skirmish", 4242, "easy", ewt::Value(), 7, choices);
+  const int clans = static_cast<int>(m.players.size());
+  const char* kinds[] = {"warrior", "archer", "lancer", "monk"};
+  int n = 0;
+  while (static_cast<int>(m.units_by_id.size()) < 1000) {
+    const int p = n % clans;
+    ewt::Vec2 home = m.map.world_size() * 0.5;
+    for (auto item : m.buildings_by_id) {
+      if (item.value->owner_id == p && item.value->kind == "castle") home = item.value->door();
+    }
+    const int k = n / clans;
+    m.spawn_unit(p, kinds[k % 4], home + ewt::Vec2((k % 12) * 40.0 - 240.0, 120.0 + (k / 12) * 40.0));
+    ++n;
+  }
+  send_all(m, 0);
+  const double delta = 1.0 / 60.0;
+  double worst = 0.0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    m._tick(delta);
+    const auto t1 = std::chrono::steady_clock::now();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    state.PauseTiming();
+    walk(m, delta);
+    m.end_frame();
+    if (++ticks % 600 == 0) send_all(m, static_cast<int>(ticks / 600));
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["units"] = static_cast<double>(m.units_by_id.size());
+}
+BENCHMARK(BM_TickEightClansThousandUnits)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
