@@ -132,28 +132,28 @@ Mask& Mask::poly(const std::vector<Pt>& pts) {
 }
 
 Mask& Mask::cut(const Mask& other) {
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
       if (other.at(x, y)) clear(x, y);
   return *this;
 }
 
 Mask& Mask::keep(const Mask& other) {
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
       if (!other.at(x, y)) clear(x, y);
   return *this;
 }
 
 void flat(Image& img, const Mask& m, Color c) {
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x)
+  for (int y = m.y0; y <= m.y1; ++y)
+    for (int x = m.x0; x <= m.x1; ++x)
       if (m.at(x, y)) img.set(x, y, c);
 }
 
 void shade(Image& img, const Mask& m, const TeamShades& s, int lo_d, int hi_d) {
-  for (int y = 0; y < m.h; ++y) {
-    for (int x = 0; x < m.w; ++x) {
+  for (int y = m.y0; y <= m.y1; ++y) {
+    for (int x = m.x0; x <= m.x1; ++x) {
       if (!m.at(x, y)) continue;
       Color c = s.main;
       if (hi_d > 0 && !m.at(x - hi_d, y - hi_d)) c = s.hi;
@@ -198,8 +198,8 @@ void blend_px(Image& img, int x, int y, Color c) {
 void ground_shadow(Image& img, int cx, int cy, int rx, int ry) {
   Mask m(img.width(), img.height());
   m.ellipse(cx, cy, rx, ry);
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x)
+  for (int y = m.y0; y <= m.y1; ++y)
+    for (int x = m.x0; x <= m.x1; ++x)
       if (m.at(x, y) && img.get(x, y).a == 0) img.set(x, y, SHADOW);
 }
 

@@ -30,13 +30,24 @@ int scaled(int len, int num, int den);
 struct Mask {
   int w = 0, h = 0;
   std::vector<uint8_t> on;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // box around every pixel ever put
 
   Mask(int width, int height);
   bool at(int x, int y) const {
     return x >= 0 && y >= 0 && x < w && y < h && on[static_cast<size_t>(y) * static_cast<size_t>(w) + x] != 0;
   }
   void put(int x, int y) {
-    if (x >= 0 && y >= 0 && x < w && y < h) on[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = 1;
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    on[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = 1;
+    if (x1 < x0) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      return;
+    }
+    x0 = x < x0 ? x : x0;
+    x1 = x > x1 ? x : x1;
+    y0 = y < y0 ? y : y0;
+    y1 = y > y1 ? y : y1;
   }
   void clear(int x, int y) {
     if (x >= 0 && y >= 0 && x < w && y < h) on[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = 0;
