@@ -191,10 +191,14 @@ void draw_item(Image& img, Item item, Pt hand, int deg, int size, const Look& lo
       return;
     }
     case Item::dynamite: {
-      part(img, shades_of(ROOF, ROOF_HI, ROOF_LO), [&](Mask& m) { m.capsule(at(-2), at(4), b.r2(3)); });
-      const Pt f = at(7);
+      // a bright red stick with a pale band, big enough to read in a hand
+      part(img, shades_of(TEAM_RED.main, TEAM_RED.hi, TEAM_RED.lo), [&](Mask& m) { m.capsule(at(-3), at(6), b.r2(5)); });
+      Mask band(img.width(), img.height());
+      band.capsule(side(at(2), 2, 90), side(at(2), 2, -90), 0);
+      flat(img, band, WOOL);
+      const Pt f = at(10);
       Mask fuse(img.width(), img.height());
-      fuse.capsule(at(4), f, 0);
+      fuse.capsule(at(6), f, 0);
       flat(img, fuse, WOOL);
       img.set(f.x, f.y, pose.flame % 2 == 0 ? FIRE_HI : FIRE);
       img.set(f.x + 1, f.y - 1, FIRE);

@@ -189,7 +189,7 @@ Look goblin_look(std::string_view kind) {
   l.boots = boot_shades();
   l.hair = hair_shades();
   l.team = cloth_red_shades();
-  l.size = 88;
+  l.size = 94;
   if (kind == "scavenger") {
     l.item = Item::knife;
     l.head = Head::hat;

@@ -15,6 +15,7 @@ Look base_look(const TeamShades& team) {
   l.boots = boot_shades();
   l.hair = hair_shades();
   l.team = team;
+  l.size = 110;
   return l;
 }
 
@@ -477,14 +478,14 @@ Look human_look(std::string_view kind, const TeamShades& team) {
     look.beard = true;
     look.hair = shades_of(STONE, STONE_HI, STONE_LO);
     look.item = Item::sword;
-    look.size = 96;  // drawn larger by the game
+    look.size = 104;  // drawn larger by the game
     return look;
   }
   if (kind == "lancer") {
     look.tunic = steel_shades();
     look.head = Head::helmet;
     look.item = Item::lance;
-    look.size = 125;
+    look.size = 132;
     return look;
   }
   if (kind == "horseman") {
