@@ -22,6 +22,7 @@
 #include "platform/image.h"
 #include "sim/defs.h"
 #include "world/art.h"
+#include "world/stand_in_units.h"
 #include "world/stand_in_world.h"
 
 namespace ewt {
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
   if (ec || !fs::is_directory(out, ec)) return usage("cannot make the output folder");
 
   Assets assets(assets_dir);
+  register_stand_in_units(assets);
   register_stand_in_world(assets);
   // Warnings are counted and summed up, not printed one by one.
   int warnings = 0;
