@@ -75,3 +75,20 @@ void Building::remove_from_map() {
 }
 
 }  // namespace ewt
+
+#include "sim/unit.h"
+
+namespace ewt {
+
+int Building::garrison_room() const {
+  if (!complete || def == nullptr) return 0;
+  return std::max(0, def->garrison - static_cast<int>(garrison.size()));
+}
+
+bool Building::add_to_garrison(const Unit& u) {
+  if (garrison_room() <= 0) return false;
+  garrison.push_back(GarrisonEntry{u.kind, u.hp, u.mounted});
+  return true;
+}
+
+}  // namespace ewt

@@ -14,6 +14,8 @@
 
 namespace ewt {
 
+class Unit;
+
 class Building : public Entity {
  public:
   const BuildingDef* def = nullptr;
@@ -60,6 +62,12 @@ class Building : public Entity {
   void set_flipped(bool v) { flipped = v; }
   // Clears the blockers of every footprint cell.
   void remove_from_map();
+
+  // --- garrison (entering, used by unit orders) ---
+  // Free places inside: the row's garrison minus the occupants; 0 for a site.
+  int garrison_room() const;
+  // Takes the unit's record in when there is room; the match then removes the unit.
+  bool add_to_garrison(const Unit& u);
 
  private:
   void _place_blockers();

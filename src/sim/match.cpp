@@ -669,3 +669,92 @@ int64_t Match::state_hash() const {
 }
 
 }  // namespace ewt
+
+namespace ewt {
+
+// ---------------------------------------------------------------- unit services
+
+std::vector<Unit*> Match::units_near(Vec2 pos, double r) const {
+  std::vector<Unit*> out;
+  if (!pos.is_finite() || !(r >= 0.0)) return out;
+  for (auto item : units_by_id) {
+    Unit* u = item.value;
+    if (u == nullptr || u->dead) continue;
+    if (u->is_pawn() && is_working_state(u->state)) continue;
+    if (u->pos.distance_to(pos) <= r) out.push_back(u);
+  }
+  return out;
+}
+
+double Match::speed_bonus(int p, const Unit& u) const {
+  if (u.is_pawn() || !is_clan(p)) return 1.0;
+  if (players[static_cast<size_t>(p)].horn_t <= 0.0) return 1.0;
+  const PowerDef* horn = Defs::power("horn");
+  return 1.0 + (horn != nullptr ? horn->bonus : 0.0);
+}
+
+Building* Match::nearest_dropoff(int p, Vec2 pos) const {
+  Building* best = nullptr;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (auto item : buildings_by_id) {
+    Building* b = item.value;
+    if (b == nullptr || b->dead || b->owner_id != p || !b->complete || b->def == nullptr || !b->def->dropoff) continue;
+    const double d = pos.distance_to(b->pos);
+    if (best == nullptr || d < best_d) {
+      best = b;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+ResourceNode* Match::nearest_wild_horse(Vec2 pos, double range_px) const {
+  ResourceNode* best = nullptr;
+  double best_d = range_px;
+  for (auto item : sheep_by_id) {
+    ResourceNode* r = item.value;
+    if (r == nullptr || r->dead || r->res != "horse" || r->led_by >= 0) continue;
+    const double d = pos.distance_to(r->pos);
+    if (d < best_d) {
+      best = r;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+void Match::alert_allies(Unit& victim, Entity& attacker) {
+  const int p = victim.owner_id;
+  if (p == Defs::LOCAL && faction_of(Defs::LOCAL) != "goblin") {
+    for (auto item : buildings_by_id) {
+      Building* b = item.value;
+      if (b == nullptr || b->dead || b->owner_id != Defs::LOCAL) continue;
+      if (b->pos.distance_to(victim.pos) < 900.0) {
+        presenter_->voice("voice_alarm", victim.pos, 25000);
+        break;
+      }
+    }
+  }
+  // A snapshot: the reactions below give orders, never spawn or remove.
+  std::vector<Unit*> friends;
+  for (auto item : units_by_id) friends.push_back(item.value);
+  for (Unit* u : friends) {
+    if (u == &victim || u->dead || u->owner_id != p || !u->can_attack()) continue;
+    if (attacker.dead) break;
+    const double d = u->pos.distance_to(victim.pos);
+    if (u->is_pawn()) {
+      if (d < 220.0 && u->hp > 0.6 * u->max_hp && is_working_state(u->state) && u->cargo == 0) u->defend_self(attacker);
+    } else if (u->state == S::IDLE && d < 500.0) {
+      u->order_attack(attacker);
+    }
+  }
+}
+
+void Match::shout(const Unit& u, const std::string& line) {
+  if (u.is_pawn() || u.kind.rfind("goblin", 0) == 0 || faction_of(u.owner_id) == "goblin") return;
+  if (line == "voice_enemy" && u.owner_id != Defs::LOCAL) return;
+  if (!presenter_->can_hear(u.pos)) return;
+  presenter_->voice(line, u.pos, line == "voice_charge" ? 6000 : 30000);
+}
+
+}  // namespace ewt

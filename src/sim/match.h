@@ -170,6 +170,28 @@ class Match {
   // --- fingerprint ---
   int64_t state_hash() const;
 
+  // --- unit services (the smallest forms the units need; the tick's
+  // spatial grid and the full services may replace them) ---
+  // While set (a spread order hands out moves), path requests are queued.
+  bool defer_paths = false;
+  // Units waiting for a deferred path, by id, first in first solved.
+  std::vector<EntityId> path_queue;
+  // Clan -> its living "king" (refilled by the tick).
+  std::unordered_map<int, EntityId> heroes;
+  // Living units within r of pos (distance <= r), working peasants never,
+  // in registration order.
+  std::vector<Unit*> units_near(Vec2 pos, double r) const;
+  // The war horn's speed factor: soldiers only.
+  double speed_bonus(int p, const Unit& u) const;
+  // p's nearest living complete drop-off; null when it has none.
+  Building* nearest_dropoff(int p, Vec2 pos) const;
+  // The nearest living wild horse nobody leads, closer than range_px.
+  ResourceNode* nearest_wild_horse(Vec2 pos, double range_px) const;
+  // A unit of a clan was hurt by an enemy: its friends react.
+  void alert_allies(Unit& victim, Entity& attacker);
+  // A battle cry; presentation only.
+  void shout(const Unit& u, const std::string& line);
+
  private:
   void _start_base(int p, Cell c);
   void _spawn_features(bool decor_only);

@@ -134,17 +134,99 @@ class Unit : public Entity {
   // for a kind without a rules row, leaving the unit unusable.
   bool setup(Match* g, EntityId new_id, int owner, const std::string& unit_kind, Vec2 at);
 
-  // Does nothing yet: the unit's tick comes with the state machines.
+  // One tick: timers, regeneration, the side-by-side and aura flags, then
+  // the state's own work. Called by the match for every living unit.
   void sim(double delta);
 
   void mount();
   void add_xp(int64_t n);
-  void apply_rank();
+  // Re-derives max_hp from the rank. A rank gained in play raises hp by the
+  // same amount; restoring a saved unit (whose hp already holds the bonus)
+  // only caps hp at the new maximum.
+  void apply_rank(bool restoring = false);
 
   void order_stop();
   void order_move(Vec2 dest);
   void order_gather(ResourceNode& r);
   void order_catch(ResourceNode& h);
+
+  // --- orders, dispatch and movement ---
+  static constexpr double FLEE_BELOW = 0.4;        // share of max_hp under which peasants flee
+  static constexpr double FLEE_OFFSET = 60.0;      // px beyond the drop-off's door, away from the foe
+  static constexpr double FLEE_HOLD = 6.0;         // flee_t while running (marks the flight)
+  static constexpr double RESUME_AFTER_FLEE = 4.0; // s of waiting after arriving
+  static constexpr double RESUME_AFTER_FIGHT = 1.5;
+  static constexpr double HERO_REGEN = 6.0;        // hp per second
+  static constexpr double REGEN_AFTER_HIT = 5.0;   // s without a hit before healing
+  static constexpr double SBS_PERIOD = 0.5;
+  static constexpr double HORSE_SEARCH = 6000.0;
+  static constexpr double HORSE_RETRY = 3.0;
+  static constexpr double GARRISON_REACH = 60.0;
+  // Movement.
+  static constexpr double PROG_WINDOW = 1.2;       // s per progress check
+  static constexpr double PROG_MIN = 10.0;         // px a window must make
+  static constexpr int STUCK_GIVE_UP = 3;          // windows in a row
+  static constexpr double JIGGLE = 18.0;
+  static constexpr int SPLICE_AHEAD = 8;
+  static constexpr double YIELD_EVERY = 0.3;
+  static constexpr double STEP_ASIDE = 56.0;
+  static constexpr double ARRIVE_MIN = 6.0;
+  static constexpr double REPATH_AFTER = 0.8;
+
+  // What the body should show; the world view plays it (an "attack" that
+  // is still playing is not cut short there). Never read by the rules.
+  std::string anim = "idle";
+  bool facing_left = false;
+
+  void order_attack_move(Vec2 dest);
+  void order_attack(Entity& t);
+  void order_build(Building& b);
+  void order_horses(Building& stable);
+  void order_garrison(Building& b);
+  void order_train(Building& b);
+  void order_return();
+  void order_farm(Building& b);
+  void order_water(Building& b);
+  void order_water_shore(Vec2 spot);
+  // Back to the water job after a delivery: the well, else the shore spot, else stop.
+  void back_to_water();
+
+  // Fights back against an attacker and remembers the work to resume.
+  void defend_self(Entity& attacker);
+  // Makes room for a friend walking in direction dir. Keeps the job, the
+  // resume plan, a prepaid training and a led horse.
+  void step_aside(Vec2 dir);
+  // Monks: walk up to the nearest own soldier (called from the idle scan).
+  void _follow_army();
+
+  // Path request: immediate, or queued while the match defers paths.
+  void _path_to(Vec2 dest);
+  // One tick of walking; true when arrived or given up.
+  bool _follow_path(double delta);
+  void _ask_way(Vec2 dir);
+  // Walks to a building until close to its footprint; true when there.
+  bool _reach(Building& b, double delta);
+  void _anim(const std::string& name);
+  std::string _carry_anim() const;
+
+  // Per-state work, filled by combat and work.
+  bool _idle_scan();
+  bool _acquire(double range);
+  void _land_hit();
+  void _end_chase();
+  void _sim_attack(double delta);
+  void _sim_gather_go(double delta);
+  void _sim_gather_work(double delta);
+  void _sim_return(double delta);
+  void _sim_build_go(double delta);
+  void _sim_build_work(double delta);
+  void _sim_train_go(double delta);
+  void _sim_farm(double delta);
+  void _sim_well(double delta);
+  void _sim_deliver(double delta);
+  void _sim_fetch(double delta);
+  void _sim_haul(double delta);
+  void _sim_catch(double delta);
 
  protected:
   double _extra_armor() const override;
@@ -154,7 +236,17 @@ class Unit : public Entity {
   void _lose_horse();
   void _clear_work();
   void _restart_progress_watch();
-  void _path_to(Vec2 dest);
+  // --- orders, dispatch and movement (private) ---
+  void _flee(Entity& attacker);
+  void _take_work_up_again();
+  void _idle_life();
+  void _check_side_by_side();
+  void _regenerate(double delta);
+  void _sim_idle(double delta);
+  void _sim_move(double delta);
+  void _unstick();
+  // The node worked now (gathering states) or -1.
+  EntityId _worked_node() const;
 };
 
 }  // namespace ewt
