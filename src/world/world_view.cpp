@@ -65,7 +65,7 @@ std::string carry_of(const Unit& u) {
 }  // namespace
 
 WorldView::WorldView(Match& match, Assets& assets) : match_(match) {
-  if (Art::assets() == nullptr) Art::init(assets);
+  if (Art::assets() != &assets) Art::init(assets);
   terrain_ = std::make_unique<TerrainLayers>(match.map, assets);
   clouds_ = match.clouds;
   decor_sets_.reserve(match.decor.size());

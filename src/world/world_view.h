@@ -48,8 +48,9 @@ class WorldView {
   static constexpr double CLOUD_ALPHA = 0.55;
   static constexpr double CLOUD_WRAP = 300.0;     // px beyond the map before a cloud wraps
 
-  // Builds the terrain layers from the match's map and binds Art to the
-  // facade when it is not bound yet.
+  // Builds the terrain layers from the match's map and binds Art to this
+  // facade (rebinding, and so emptying Art's caches, when it was bound to
+  // another one).
   WorldView(Match& match, Assets& assets);
   ~WorldView();
   WorldView(const WorldView&) = delete;
