@@ -266,3 +266,31 @@ TEST(FogInMatches, OnlySkirmishesHaveFog) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+// Fog is per machine: matches that differ only in the local clan (and so in
+// what their fog hides) hold the same battle.
+TEST(FogDeterminism, DifferentLocalClansGiveTheSameStateHash) {
+  MatchHooks hooks;
+  hooks.make_fog = [] { return std::make_unique<Fog>(); };
+  std::vector<int64_t> traces[2];
+  for (int local = 0; local < 2; ++local) {
+    Defs::LOCAL = local;
+    Match m;
+    m.setup("skirmish", 555, "medium", Value(), 3, SetupChoices(), hooks);
+    auto* fog = dynamic_cast<Fog*>(m.fog.get());
+    ASSERT_NE(fog, nullptr);
+    for (int i = 0; i < 5; ++i) {
+      fog->frame(0.3);
+      traces[local].push_back(m.state_hash());
+      traces[local].push_back(static_cast<int64_t>(m.rng.randi()));
+    }
+  }
+  Defs::LOCAL = 0;
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace
+}  // namespace ewt
