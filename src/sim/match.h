@@ -293,6 +293,14 @@ class Match {
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
 
+  // --- save slot ---
+  // The live camera while a view shows this match (set by the owner of the
+  // camera rig, cleared before the rig goes); a save reads its position and
+  // zoom. Without one a save keeps `cam.pos` and `view_zoom`.
+  ViewBase* view = nullptr;
+  // The zoom the camera takes when it is made; a restore sets it.
+  double view_zoom = 0.8;
+
  private:
   void _apply_parsed(const Command& c);
   void _start_base(int p, Cell c);

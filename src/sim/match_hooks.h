@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/value.h"
 #include "sim/net_slot.h"
 
@@ -61,6 +62,18 @@ class FogBase {
   virtual ~FogBase() = default;
   // saved_fog: the "fog" entry of a save (bytes), or null for a new match.
   virtual void setup(Match& match, const Value& saved_fog) = 0;
+  // --- save slot ---
+  // The seen cells a save keeps (bytes), or null for none.
+  virtual Value saved_fog() const { return Value(); }
+};
+
+// --- save slot ---
+// The camera of a match as a save sees it (the world layer's rig).
+class ViewBase {
+ public:
+  virtual ~ViewBase() = default;
+  virtual Vec2 view_position() const = 0;
+  virtual double view_zoom() const = 0;
 };
 
 // The input layer and the HUD.

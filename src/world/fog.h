@@ -66,7 +66,7 @@ class Fog : public FogBase {
   // Does the fog decide about this entity at all? (enemy clans and camps)
   bool applies_to(const Entity& e) const;
   // `seen` as the bytes a save keeps.
-  Value saved_fog() const { return Value(Bytes(seen)); }
+  Value saved_fog() const override { return Value(Bytes(seen)); }
 
   // The sight radius in cells of one of the local clan's actors.
   static double sight_of(const Entity& e);
