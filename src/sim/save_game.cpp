@@ -285,7 +285,8 @@ struct Restorer {
     const std::string kind = rec.get_string("kind");
     const Value& owner_v = rec.get("owner");
     const Value& pos_v = rec.get("pos");
-    const double hp = finite(rec, "hp", -1.0);
+    // A missing or non-finite hp reads as full health; none left is a dead unit.
+    const double hp = finite(rec, "hp", INFINITY);
     bool ok = id != 0 && owner_v.is_int() && valid_owner(m, owner_v.as_int(), false) && pos_v.is_point() &&
               pos_v.as_point().is_finite() && hp > 0.0;
     if (ok) ok = m.map.inside(m.map.cell_of(pos_v.as_point()));
@@ -299,7 +300,7 @@ struct Restorer {
       dropped += 1;
       return nullptr;
     }
-    raw->hp = hp;
+    raw->hp = std::isinf(hp) ? raw->max_hp : hp;
     std::string res = rec.get_string("res_kind");
     if (res != "wood" && res != "gold" && res != "food" && res != "water") res.clear();
     raw->res_kind = res;
