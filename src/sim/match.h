@@ -27,6 +27,7 @@
 #include "sim/camera_state.h"
 #include "sim/entity.h"
 #include "sim/match_hooks.h"
+#include "sim/missile_base.h"
 #include "sim/net_slot.h"
 #include "sim/player_state.h"
 #include "sim/presenter.h"
@@ -38,6 +39,7 @@ namespace ewt {
 class Unit;
 class Building;
 class ResourceNode;
+class Projectile;
 
 // A drifting cloud above the battlefield (drawn by the world view).
 struct CloudRecord {
@@ -191,6 +193,35 @@ class Match {
   void alert_allies(Unit& victim, Entity& attacker);
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
+
+  // --- buildings and fields: stand-ins ---
+  // The smallest forms of services that buildings call and that other
+  // areas (commands, combat and missiles, match services) provide in full,
+  // with the same names and meaning (match_building_stand_ins.cpp; the full
+  // versions replace this whole group).
+  // Missiles in flight, oldest first.
+  std::vector<std::unique_ptr<MissileBase>> projectiles;
+  // Takes the whole cost, or nothing when the clan cannot pay; false for a non-clan.
+  bool pay(int p, const ResourceBundle& cost);
+  // Living enemies of from's owner: units by centre distance, buildings by
+  // footprint distance + 40; the nearest below range_px.
+  Entity* nearest_enemy(const Entity& from, double range_px) const;
+  // Living enemies of from's owner with centre distance below range_px,
+  // nearest first (ties by id); the first max(1, n).
+  std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
+  // 1 + the damage share of every upgrade clan p has for the kind ("castle"
+  // also counts those for "tower"); 1.0 for a non-clan.
+  double upgrade_damage(int p, const std::string& unit_kind) const;
+  // Launches a missile from shooter's position + offset at target; plays
+  // "bow" for an arrow, else "throw".
+  Projectile* spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg,
+                               Vec2 offset = Vec2());
+  int pawn_count(int p) const;
+  void unit_trained(Building& b, const std::string& kind);
+  void on_building_done(Building& b);
+  void on_research_done(Building& b, const std::string& key);
+  // Only a NEUTRAL field changes hands.
+  void claim_field(Building& b, int p);
 
  private:
   void _start_base(int p, Cell c);
