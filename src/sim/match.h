@@ -12,6 +12,7 @@
 // Determinism: every draw from `rng` happens in a fixed order during set-up
 // (features, decoration, clouds, camp guards, unit spawns), so every machine
 // that sets up from the same inputs gets the same match.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "sim/camera_state.h"
 #include "sim/entity.h"
 #include "sim/match_hooks.h"
+#include "sim/missile_base.h"
 #include "sim/net_slot.h"
 #include "sim/player_state.h"
 #include "sim/presenter.h"
@@ -38,6 +40,7 @@ namespace ewt {
 class Unit;
 class Building;
 class ResourceNode;
+class Projectile;
 
 // A drifting cloud above the battlefield (drawn by the world view).
 struct CloudRecord {
@@ -191,6 +194,50 @@ class Match {
   void alert_allies(Unit& victim, Entity& attacker);
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
+
+  // --- combat and missiles ---
+  // Services the fighting units and the missiles use (match_combat.cpp).
+  // 1.35 while clan p's war horn sounds, else 1.0.
+  double damage_bonus(int p) const;
+  // 1 + the damage share of every upgrade clan p has researched for the kind
+  // ("castle" also counts those for "tower"); 1.0 for an owner that is no clan.
+  double upgrade_damage(int p, const std::string& unit_kind) const;
+  // from's own living unit other than itself, closer than range_px, with the
+  // lowest health share below 0.95; the first on a tie.
+  Unit* most_hurt_ally(const Unit& from, double range_px) const;
+  // The living enemy that the first own unit within range_px (in target-grid
+  // order) is fighting, when that enemy is closer than range_px + 300 to from.
+  Entity* ally_fight_near(const Unit& from, double range_px) const;
+  // Launches a missile (nullptr for an unknown kind) and plays "bow" for an
+  // arrow, "throw" for anything else, at the shooter.
+  Projectile* spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg,
+                               Vec2 offset = Vec2());
+  // Every living actor that is an enemy of by_owner within radius_px of pos
+  // (buildings by footprint) takes dmg, falling to half at the rim. `by` may
+  // be null (a thrower that died in flight).
+  void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
+
+  // Stand-ins for the tick's caches and queries, with the tick's own names
+  // and meaning, so combat runs and tests before the full tick is here
+  // (match_tick_stand_ins.cpp; the full tick replaces the whole group).
+  static constexpr int MELEE_SLOTS = 6;
+  // Missiles in flight, oldest first.
+  std::vector<std::unique_ptr<MissileBase>> projectiles;
+  // Target id -> units attacking it (monks excluded).
+  std::unordered_map<EntityId, int> attackers;
+  // Target id -> holder of each melee place (-1 free).
+  std::unordered_map<EntityId, std::array<EntityId, MELEE_SLOTS>> melee_slots;
+  // time, the horn timers, the caches, every entity, then the missiles from
+  // the newest to the oldest.
+  void _tick(double delta);
+  void _count_attackers();
+  void _step_entities(double delta);
+  void _step_missiles(double delta);
+  std::vector<Unit*> _grid_units(Vec2 pos, double r) const;
+  std::vector<Entity*> _actors_near(Vec2 pos, double r) const;
+  int claim_slot(Unit& u, const Entity& t);
+  bool slots_full(const Entity& t, const Unit& me) const;
+  Entity* best_target(const Unit& from, double range_px);
 
  private:
   void _start_base(int p, Cell c);
