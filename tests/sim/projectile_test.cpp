@@ -141,6 +141,7 @@ TEST(ProjectileImpact, DynamiteFromADeadBomberHurtsOnlyEnemiesWithFalloff) {
   Unit* friend_ = still(f.unit(1, "goblin_torch", c + Vec2(0.0, -10.0)));
   for (Unit* u : {near, rim, outside, friend_}) toughen(u);
   target->hp = 10.0;  // dies in the blast
+  const EntityId target_id = target->id;
   bomber->target_id = target->id;
   bomber->_land_hit();
   Projectile* p = last_missile(f.m);
@@ -152,7 +153,7 @@ TEST(ProjectileImpact, DynamiteFromADeadBomberHurtsOnlyEnemiesWithFalloff) {
   int64_t kills = f.m.players[1].kills;
   int64_t honour = f.m.players[1].honour;
   ASSERT_GT(fly_out(f), 0);
-  EXPECT_TRUE(target->dead || f.m.get_entity(target->id) == nullptr);
+  EXPECT_EQ(f.m.get_entity(target_id), nullptr);
   EXPECT_NEAR(BIG_HP - near->hp, 26.0 * (1.0 - 35.0 / 70.0 * 0.5), 1e-9);
   EXPECT_NEAR(BIG_HP - rim->hp, 26.0 * (1.0 - 69.0 / 70.0 * 0.5), 1e-9);
   EXPECT_EQ(outside->hp, BIG_HP);
