@@ -69,6 +69,34 @@ class Building : public Entity {
   // Takes the unit's record in when there is room; the match then removes the unit.
   bool add_to_garrison(const Unit& u);
 
+  // --- peasant work ---
+  // Field state and the construction, production and field operations the
+  // peasants and the match services call. These are the smallest forms, in
+  // building_stand_ins.cpp, until the buildings' own tick lands.
+  double growth = 0.0;        // present crop, 0..1
+  int64_t ripe_food = 0;      // ripe food still to harvest
+  double water_level = 0.0;   // 0..100
+  int tenders = 0;
+  int _tenders_now = 0;
+  std::string badge;          // count shown beside the building (presentation)
+  bool needs_materials() const;
+  void deliver(double amount);
+  void add_build_progress(double delta, Unit* worker);
+  void repair(double delta, Unit* worker);
+  // Complete, and the training table has a row here for that walker kind.
+  bool can_train(const std::string& walker) const;
+  bool can_take(const Unit& u) const;
+  bool trains_pawns() const;
+  void order_pawn();
+  void enter_unit(const std::string& result, double seconds);
+  void release_garrison();
+  void _update_badge();
+  void set_field_owner(int p);
+  void tend() { _tenders_now += 1; }
+  void add_water(int64_t amount);
+  bool needs_water() const;
+  int64_t harvest(int64_t want);
+
  private:
   void _place_blockers();
 };

@@ -39,6 +39,23 @@ class Unit;
 class Building;
 class ResourceNode;
 
+// --- match services ---
+// A resource due to come back: a tree on its cell, a sheep or a wild horse on
+// the cell of its home.
+struct RegrowEntry {
+  double t = 0.0;       // match time it is due
+  Cell cell;
+  std::string type;     // "tree", "sheep" or "horse"
+  EntityId stump = -1;  // the used-up tree, kept as a stump until then (not saved)
+};
+
+// What is left of a destroyed building: its ruin picture at the building's
+// position (the world view lifts it by half the picture's height minus 16).
+struct RuinRecord {
+  std::string picture;  // "assets/buildings/%s_destroyed.png"
+  Vec2 pos;
+};
+
 // A drifting cloud above the battlefield (drawn by the world view).
 struct CloudRecord {
   int texture = 1;  // clouds_0N picture number, 1..8
@@ -191,6 +208,79 @@ class Match {
   void alert_allies(Unit& victim, Entity& attacker);
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
+
+  // --- match services ---
+  // Queries, bonuses and callbacks for game objects, the battle powers, house
+  // turns, saving and ending (match_services.cpp).
+  static constexpr double TREE_REGROW_MIN = 0.8;  // factor drawn per used-up tree
+  static constexpr double TREE_REGROW_MAX = 1.3;
+  static constexpr double WAITING_NOTE_GAP = 20.0;
+  static constexpr double HOUSE_HINT_GAP = 30.0;
+  static constexpr double HORN_SECONDS = 12.0;
+  std::vector<RegrowEntry> _regrow;
+  // Used-up trees standing as stumps until they grow back (not registered).
+  std::vector<std::unique_ptr<ResourceNode>> stumps;
+  std::vector<RuinRecord> ruins;
+  std::unique_ptr<SaveSlotBase> save_slot;
+  double _house_hint_t = -1000.0;
+  std::unordered_map<EntityId, double> _waiting_note_t;  // building id -> time of its last note
+
+  // Living actors other than resource nodes that are enemies of from's
+  // owner, centre distance below range_px, nearest first (ties by
+  // registration order); at most max(1, n).
+  std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
+  // The living unit of from's owner (other than from) closer than range_px
+  // with the lowest health share, which must be below 0.95.
+  Unit* most_hurt_ally(const Unit& from, double range_px) const;
+  Building* nearest_unfinished(int p, Vec2 pos, double range_px) const;
+  // p's living complete stable keeping fewer horses than its limit, any distance.
+  Building* stable_with_room(int p, Vec2 pos) const;
+  // A living NEUTRAL field nobody works, closer than range_px.
+  Building* nearest_wild_field(Vec2 pos, double range_px) const;
+  // p's nearest living complete well within 2400 px.
+  Building* nearest_well(int p, Vec2 pos) const;
+  // p's field needing water with the least distance + 6 x water level, below 1800.
+  Building* thirsty_farm(int p, Vec2 pos) const;
+  int workers_on(const Building& b) const;
+  int carriers_for(const Building& field) const;
+  // Units waiting at b's door to train, by (wait_since, id).
+  std::vector<Unit*> training_line(const Building& b) const;
+
+  double upgrade_damage(int p, const std::string& unit_kind) const;
+  double damage_bonus(int p) const;
+
+  void deposit(int p, const std::string& res, int64_t amount, const Building* at = nullptr);
+  void claim_field(Building& b, int p);
+  void trample_field(Building& b, Entity* attacker) { _trample_field(b, attacker); }
+  // A trainee at the door asks to go in; false when refused.
+  bool enter_building(Unit& u, Building& b);
+  void unit_trained(Building& b, const std::string& kind);
+  void on_building_done(Building& b);
+  void on_research_done(Building& b, const std::string& key);
+  void on_resource_gone(ResourceNode& r);
+  // Frees a stump kept for a tree that grows back.
+  void _free_stump(EntityId stump_id);
+
+  void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
+  void spawn_fx(const std::string& kind, Vec2 pos);
+  void save_game(bool background = false);
+  void end_match(bool won);
+  void _use_power(int p, const std::string& name);
+  void _houses_take_turns();
+  void _waiting_note(const Building& b, const std::string& missing);
+  // "" for a building sprite that leaves no ruin.
+  static std::string ruin_picture(const std::string& sprite);
+
+  // The smallest forms of command-set operations these services need; the
+  // command set replaces them (match_stand_ins.cpp).
+  void _say(int p, const std::string& text);
+  bool pay(int p, const ResourceBundle& cost);
+  bool can_afford(int p, const ResourceBundle& cost) const;
+  void _auto_train(Unit& u, Building& b);
+  // Only "pawn" (the houses' own turns) and "power".
+  void _apply(const Value& cmd);
+  int pawn_count(int p) const;
+  int64_t _queued_pop(int p) const;
 
  private:
   void _start_base(int p, Cell c);
