@@ -50,6 +50,14 @@ class IdleHud final : public HudBase {
   void setup(Match&) override {}
 };
 
+// --- match services ---
+// Keeps nothing: a match without a save slot saves nowhere.
+class NoSaveSlot final : public SaveSlotBase {
+ public:
+  void write(Match&, bool) override {}
+  void remove() override {}
+};
+
 template <class Base, class Standin>
 std::unique_ptr<Base> make_or_standin(const std::function<std::unique_ptr<Base>()>& factory) {
   std::unique_ptr<Base> made;
@@ -70,5 +78,8 @@ std::unique_ptr<ControlsBase> MatchHooks::controls() const {
   return make_or_standin<ControlsBase, IdleControls>(make_controls);
 }
 std::unique_ptr<HudBase> MatchHooks::hud() const { return make_or_standin<HudBase, IdleHud>(make_hud); }
+std::unique_ptr<SaveSlotBase> MatchHooks::save_slot() const {
+  return make_or_standin<SaveSlotBase, NoSaveSlot>(make_save_slot);
+}
 
 }  // namespace ewt
