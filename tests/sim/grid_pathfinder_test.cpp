@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/rng.h"
+#include "sim/world_map.h"
+
 namespace ewt {
 namespace {
 
@@ -186,6 +189,82 @@ TEST(GridPathfinder, ReusedSearchesGiveFreshResults) {
       GridPathfinder fresh = from_picture(rows);
       EXPECT_EQ(reused.find_path(p[0], p[1]), fresh.find_path(p[0], p[1]));
     }
+  }
+}
+
+// Frozen search results on two large generated maps (thick forest; plateaus
+// with cliffs and stairs), with their trees and gold stones down the way a
+// match puts them. Lockstep peers must agree on every unit's path, so the
+// exact cell lists, ties included, may never change with a rewrite of the
+// search. Each hash covers 240 pairs of walkable cells plus 24 goals drawn
+// from all cells (water, cliffs, stones: partial paths), with and without
+// partial paths allowed.
+uint64_t path_hash(const std::vector<Cell>& path, uint64_t h) {
+  const auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (v >> (16 * i)) & 0xffffu;
+      h *= 0x100000001b3ull;
+    }
+  };
+  mix(path.size());
+  for (Cell c : path) {
+    mix(static_cast<uint32_t>(c.x));
+    mix(static_cast<uint32_t>(c.y));
+  }
+  return h;
+}
+
+uint64_t frozen_paths_hash(int64_t seed, const char* style, int* closed_total) {
+  WorldMap m;
+  m.generate(seed, "skirmish", "large", true, style, 1);
+  int64_t id = 2;
+  for (const MapFeature& f : m.features) {
+    if (f.type == "tree") m.set_blocker(f.cell, id++, false, false, true);
+    if (f.type == "gold") m.set_blocker(f.cell, id++);
+  }
+  std::vector<Cell> walkable;
+  for (int y = 0; y < m.H; ++y) {
+    for (int x = 0; x < m.W; ++x) {
+      if (m.walkable({x, y})) walkable.push_back({x, y});
+    }
+  }
+  Rng rng(99);
+  const auto pick = [&rng](const std::vector<Cell>& cells) {
+    return cells[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(cells.size()) - 1))];
+  };
+  uint64_t h = 0xcbf29ce484222325ull;
+  *closed_total = 0;
+  for (int k = 0; k < 264; ++k) {
+    const Cell a = pick(walkable);
+    Cell b = pick(walkable);
+    if (k >= 240) {
+      const int x = static_cast<int>(rng.randi_range(0, m.W - 1));
+      const int y = static_cast<int>(rng.randi_range(0, m.H - 1));
+      b = {x, y};
+    }
+    h = path_hash(m.astar.find_path(a, b, true), h);
+    *closed_total += m.astar.last_expanded();
+    if (k % 8 == 0) h = path_hash(m.astar.find_path(a, b, false), h);
+  }
+  return h;
+}
+
+TEST(GridPathfinder, FrozenResultsOnGeneratedMaps) {
+  struct Case {
+    int64_t seed;
+    const char* style;
+    uint64_t hash;
+    int closed;  // cells closed over the partial-allowed searches
+  };
+  const Case cases[] = {
+      {7303, "forest", 0xea15223434159532ull, 633018},     // Deepwood
+      {7301, "highlands", 0xc43768f7f67e6249ull, 724435},  // Dragonback Ridge
+  };
+  for (const Case& c : cases) {
+    int closed = 0;
+    const uint64_t h = frozen_paths_hash(c.seed, c.style, &closed);
+    EXPECT_EQ(h, c.hash) << c.style << " got 0x" << std::hex << h;
+    EXPECT_EQ(closed, c.closed) << c.style;
   }
 }
 
