@@ -11,8 +11,6 @@ namespace {
 // order decides insertion numbers, so it is part of the results.
 constexpr int DX[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 constexpr int DY[8] = {0, 0, 1, -1, 1, 1, -1, -1};
-constexpr double STEP[8] = {1.0, 1.0, 1.0, 1.0, GridPathfinder::DIAGONAL, GridPathfinder::DIAGONAL,
-                            GridPathfinder::DIAGONAL, GridPathfinder::DIAGONAL};
 
 double octile_d(int dx, int dy) {
   if (dx < 0) dx = -dx;
@@ -21,14 +19,6 @@ double octile_d(int dx, int dy) {
   const int hi = dx < dy ? dy : dx;
   return static_cast<double>(hi - lo) + GridPathfinder::DIAGONAL * static_cast<double>(lo);
 }
-
-// A step out of the cell being expanded that improves (or first reaches)
-// its neighbour.
-struct Step {
-  double g;
-  int32_t node;
-  int dir;
-};
 
 // Costs and estimates are never negative, and a non-negative double's bits
 // sort like the double itself.
@@ -112,19 +102,19 @@ void GridPathfinder::new_search() {
     for (Node& n : node_) n.stamp = 0;
     open_tag_ = 2;
   }
-  front_.clear();
+  front_len_ = 0;
+  front_heap_ = false;
   for (int w = 0; w < RING_WORDS; ++w) {
     for (uint64_t bits = ring_used_[w]; bits != 0; bits &= bits - 1) {
-      ring_[w * 64 + std::countr_zero(bits)].clear();
+      ring_len_[w * 64 + std::countr_zero(bits)] = 0;
     }
     ring_used_[w] = 0;
   }
   overflow_.clear();
   back_lo_ = 0;
-  have_class_ = false;
 }
 
-int64_t GridPathfinder::bin_of(double f) {
+inline int64_t GridPathfinder::bin_of(double f) {
   // Huge and infinite costs share the last bin; the class search inside a
   // bin still tells them apart.
   constexpr double TOP = 4611686018427387904.0;  // 2^62
@@ -132,22 +122,36 @@ int64_t GridPathfinder::bin_of(double f) {
   return b < TOP ? static_cast<int64_t>(b) : static_cast<int64_t>(TOP);
 }
 
-void GridPathfinder::ring_add(int64_t bin, const Entry& e) {
+void GridPathfinder::grow(std::vector<Entry>& v) { v.resize(v.size() * 2 + 16); }
+
+inline void GridPathfinder::front_add(const Entry& e) {
+  if (front_len_ == front_.size()) grow(front_);
+  front_[front_len_++] = e;
+}
+
+inline void GridPathfinder::ring_add(int64_t bin, const Entry& e) {
   const size_t slot = static_cast<size_t>(bin) % RING_BINS;
-  ring_[slot].push_back(e);
+  std::vector<Entry>& entries = ring_[slot];
+  uint32_t& len = ring_len_[slot];
+  if (len == entries.size()) grow(entries);
+  entries[len++] = e;
   ring_used_[slot / 64] |= uint64_t{1} << (slot % 64);
 }
 
-void GridPathfinder::back_push(const Entry& e) {
+inline void GridPathfinder::back_push(const Entry& e) {
   // Entries pushed here belong to a later class than the front's, so their
   // bin is never below back_lo_.
   const int64_t bin = bin_of(value_of(e.key));
   if (bin < back_lo_ + RING_BINS) {
     ring_add(bin, e);
   } else {
-    if (overflow_.empty() || bin < overflow_lo_) overflow_lo_ = bin;
-    overflow_.push_back(e);
+    overflow_push(bin, e);
   }
+}
+
+void GridPathfinder::overflow_push(int64_t bin, const Entry& e) {
+  if (overflow_.empty() || bin < overflow_lo_) overflow_lo_ = bin;
+  overflow_.push_back(e);
 }
 
 void GridPathfinder::pull_overflow() {
@@ -192,61 +196,86 @@ bool GridPathfinder::take_class() {
   // may spill into the next bin, never farther.
   for (int pass = 0; pass < 2; ++pass) {
     const size_t s = static_cast<size_t>(back_lo_ + pass) % RING_BINS;
-    std::vector<Entry>& bin = ring_[s];
+    Entry* const bin = ring_[s].data();
+    uint32_t& len = ring_len_[s];
     if (pass == 0) {
       // Drop superseded entries and find the lowest f.
-      size_t kept = 0;
+      uint32_t kept = 0;
       uint64_t low = ~uint64_t{0};
-      for (const Entry& e : bin) {
+      for (uint32_t i = 0; i < len; ++i) {
+        const Entry e = bin[i];
         if (node_[e.node].order != e.order) continue;
         low = std::min(low, e.key);
         bin[kept++] = e;
       }
-      bin.resize(kept);
+      len = kept;
       if (kept == 0) {
         ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
         return true;  // nothing live here; the caller asks again
       }
       class_f_ = value_of(low);
-      have_class_ = true;
-    } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
+          } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
       break;
     }
-    size_t kept = 0;
-    for (const Entry& e : bin) {
-      if (!(class_f_ < value_of(e.key) - COST_EPS) && node_[e.node].order == e.order) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+      const Entry e = bin[i];
+      if (node_[e.node].order != e.order) continue;
+      if (!(class_f_ < value_of(e.key) - COST_EPS)) {
         const double h = octile_d(node_x(e.node) - goal_.x, node_y(e.node) - goal_.y);
-        front_.push_back({key_of(h), e.order, e.node});
-      } else if (node_[e.node].order == e.order) {
+        front_add({key_of(h), e.order, e.node});
+      } else {
         bin[kept++] = e;
       }
     }
-    bin.resize(kept);
+    len = kept;
     if (kept == 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
   }
-  std::make_heap(front_.begin(), front_.end(), Later{});
+  front_heap_ = front_len_ > FRONT_SCAN_MAX;
+  if (front_heap_) std::make_heap(front_.begin(), front_.begin() + front_len_, Later{});
   return true;
 }
 
-void GridPathfinder::push_open(double f, double h, uint32_t order, int32_t node) {
-  // f never falls below the class being worked on (the estimate is
-  // consistent), so an entry belongs either to that class or a later one.
-  if (have_class_ && !(class_f_ < f - COST_EPS)) {
-    front_.push_back({key_of(h), order, node});
-    std::push_heap(front_.begin(), front_.end(), Later{});
-  } else {
-    back_push({key_of(f), order, node});
+inline void GridPathfinder::front_push(const Entry& e) {
+  front_add(e);
+  if (front_heap_) {
+    std::push_heap(front_.begin(), front_.begin() + front_len_, Later{});
+  } else if (front_len_ > FRONT_SCAN_MAX) {
+    std::make_heap(front_.begin(), front_.begin() + front_len_, Later{});
+    front_heap_ = true;
   }
 }
 
 bool GridPathfinder::pop_open(Entry* out) {
   for (;;) {
-    while (front_.empty()) {
+    while (front_len_ == 0) {
       if (!take_class()) return false;
     }
-    std::pop_heap(front_.begin(), front_.end(), Later{});
-    const Entry e = front_.back();
-    front_.pop_back();
+    Entry e;
+    if (front_heap_) {
+      std::pop_heap(front_.begin(), front_.begin() + front_len_, Later{});
+      e = front_[--front_len_];
+      front_heap_ = front_len_ != 0;
+    } else {
+      // A short front: scan for the first without branching on the data.
+      const Entry* const f = front_.data();
+      const size_t n = front_len_;
+      size_t best = 0;
+      uint64_t best_key = f[0].key;
+      uint32_t best_order = f[0].order;
+      for (size_t i = 1; i < n; ++i) {
+        const uint64_t k = f[i].key;
+        const uint32_t o = f[i].order;
+        const bool before = (k < best_key) | ((k == best_key) & (o < best_order));
+        // Selects by masks: compilers tend to turn a ?: here into a branch.
+        const uint64_t take = uint64_t{0} - static_cast<uint64_t>(before);
+        best ^= (best ^ i) & take;
+        best_key ^= (best_key ^ k) & take;
+        best_order ^= (best_order ^ o) & static_cast<uint32_t>(take);
+      }
+      e = f[best];
+      front_[best] = front_[--front_len_];
+    }
     // Live unless the cell has had a better entry since (or was closed by it).
     if (node_[e.node].order == e.order) {
       *out = e;
@@ -271,16 +300,26 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   const double h0 = octile(start, goal);
   node_[s] = Node{0.0, order, open};
   parent_[s] = NO_PARENT;
-  push_open(h0, h0, order++, s);
+  back_push({key_of(h0), order++, s});
 
   int32_t best = s;
   double best_h = h0;
   bool reached = false;
 
+  // The loop works through local copies of the array pointers: a store
+  // through a byte pointer may alias anything, which would otherwise make
+  // the compiler reload every member after each one.
+  Node* const nodes = node_.data();
+  const double* const weights = weight_.data();
+  const uint8_t* const moves_of = moves_.data();
+  uint8_t* const parents = parent_.data();
+  int32_t offset[8];
+  for (int d = 0; d < 8; ++d) offset[d] = offset_[d];
+
   Entry e;
   while (pop_open(&e)) {
     const int32_t cur = e.node;
-    Node& cn = node_[cur];
+    Node& cn = nodes[cur];
     cn.stamp = closed;
     ++last_expanded_;
     const double hc = value_of(e.key);  // the front's key is h
@@ -295,30 +334,52 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
     const int dxg = node_x(cur) - goal.x;
     const int dyg = node_y(cur) - goal.y;
     const double gc = cn.g;
-    const uint32_t moves = moves_[cur];
+    const uint32_t moves = moves_of[cur];
+    const double class_f = class_f_;
     // First decide all eight steps without branching on the outcome (which
     // is a coin toss to the branch predictor), then apply the steps taken in
     // neighbour order, so the insertion numbers follow it. A step that may
     // not be taken still reads its neighbour: the padding keeps that inside
     // the arrays.
-    Step steps[8];
+    int steps[8];
+    double step_g[8];
     int taken = 0;
-    for (int d = 0; d < 8; ++d) {
-      const int32_t n = cur + offset_[d];
-      const Node& nn = node_[n];
+    const auto decide = [&](int d, double step) {
+      const int32_t n = cur + offset[d];
+      const Node& nn = nodes[n];
       const uint32_t st = nn.stamp;
-      const double gn = gc + STEP[d] * weight_[n];
+      const double gn = gc + step * weights[n];
       const bool fresh = st - open > 1u;  // neither open nor closed in this search
       const bool better = (st == open) & (gn < nn.g - COST_EPS);
-      steps[taken] = {gn, n, d};
+      steps[taken] = d;
+      step_g[taken] = gn;
       taken += static_cast<int>(((moves >> d) & 1u) & static_cast<uint32_t>(fresh | better));
-    }
+    };
+    // 1 x weight is the weight itself, exactly.
+    decide(0, 1.0);
+    decide(1, 1.0);
+    decide(2, 1.0);
+    decide(3, 1.0);
+    decide(4, DIAGONAL);
+    decide(5, DIAGONAL);
+    decide(6, DIAGONAL);
+    decide(7, DIAGONAL);
     for (int k = 0; k < taken; ++k) {
-      const Step& st = steps[k];
-      node_[st.node] = Node{st.g, order, open};
-      parent_[st.node] = static_cast<uint8_t>(st.dir);
-      const double hn = octile_d(dxg + DX[st.dir], dyg + DY[st.dir]);
-      push_open(st.g + hn, hn, order++, st.node);
+      const int d = steps[k];
+      const double gn = step_g[k];
+      const int32_t n = cur + offset[d];
+      nodes[n] = Node{gn, order, open};
+      parents[n] = static_cast<uint8_t>(d);
+      const double hn = octile_d(dxg + DX[d], dyg + DY[d]);
+      const double fn = gn + hn;
+      // f never falls below the class being worked on (the estimate is
+      // consistent), so an entry belongs either to that class or a later one.
+      if (!(class_f < fn - COST_EPS)) {
+        front_push({key_of(hn), order, n});
+      } else {
+        back_push({key_of(fn), order, n});
+      }
+      ++order;
     }
   }
 

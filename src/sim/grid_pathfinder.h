@@ -113,14 +113,21 @@ class GridPathfinder {
   uint8_t moves_from(int32_t n) const;
   void refresh_moves(Cell c);
   void new_search();
-  void push_open(double f, double h, uint32_t order, int32_t node);
   // Front order: lower h first, then the earlier insertion; as a min-heap
   // through the standard heap functions, which keep the greatest on top.
   struct Later {
-    bool operator()(const Entry& a, const Entry& b) const { return a.key != b.key ? a.key > b.key : a.order > b.order; }
+    bool operator()(const Entry& a, const Entry& b) const {
+      return (a.key > b.key) | ((a.key == b.key) & (a.order > b.order));
+    }
   };
+  // Arrays of entries are used up to a separate length and grow by this,
+  // out of the way of the hot paths.
+  [[gnu::noinline]] static void grow(std::vector<Entry>& v);
+  void front_add(const Entry& e);
+  void front_push(const Entry& e);
   static int64_t bin_of(double f);
   void back_push(const Entry& e);
+  [[gnu::noinline]] void overflow_push(int64_t bin, const Entry& e);
   void ring_add(int64_t bin, const Entry& e);
   // Moves the overflow entries that now fall inside the ring into it.
   void pull_overflow();
@@ -141,13 +148,18 @@ class GridPathfinder {
   std::vector<Node> node_;       // padded
   std::vector<uint8_t> parent_;  // padded; direction of the step into the cell
   // Open list of the current search.
-  std::vector<Entry> front_;              // min-heap by (key, order)
+  // Front: unordered while short (a scan finds the first), a min-heap by
+  // (key, order) once it grows past FRONT_SCAN_MAX, until it runs dry.
+  static constexpr size_t FRONT_SCAN_MAX = 24;
+  std::vector<Entry> front_;
+  size_t front_len_ = 0;
+  bool front_heap_ = false;
   std::vector<Entry> ring_[RING_BINS];    // bin b of f lives at ring_[b % RING_BINS]
+  uint32_t ring_len_[RING_BINS] = {};
   uint64_t ring_used_[RING_WORDS] = {};   // bit per ring slot: not empty
   int64_t back_lo_ = 0;                   // lowest bin that may hold entries
   std::vector<Entry> overflow_;           // bins at back_lo_ + RING_BINS or above
   int64_t overflow_lo_ = 0;               // lowest bin in overflow_
-  bool have_class_ = false;
   double class_f_ = 0.0;                  // lowest f of the class in the front
   Cell goal_{};
   uint32_t open_tag_ = 0;
