@@ -103,7 +103,6 @@ void GridPathfinder::new_search() {
     open_tag_ = 2;
   }
   front_len_ = 0;
-  front_heap_ = false;
   for (int w = 0; w < RING_WORDS; ++w) {
     for (uint64_t bits = ring_used_[w]; bits != 0; bits &= bits - 1) {
       ring_len_[w * 64 + std::countr_zero(bits)] = 0;
@@ -231,19 +230,21 @@ bool GridPathfinder::take_class() {
     len = kept;
     if (kept == 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
   }
-  front_heap_ = front_len_ > FRONT_SCAN_MAX;
-  if (front_heap_) std::make_heap(front_.begin(), front_.begin() + front_len_, Later{});
+  std::sort(front_.begin(), front_.begin() + static_cast<std::ptrdiff_t>(front_len_), Later{});
   return true;
 }
 
 inline void GridPathfinder::front_push(const Entry& e) {
-  front_add(e);
-  if (front_heap_) {
-    std::push_heap(front_.begin(), front_.begin() + front_len_, Later{});
-  } else if (front_len_ > FRONT_SCAN_MAX) {
-    std::make_heap(front_.begin(), front_.begin() + front_len_, Later{});
-    front_heap_ = true;
+  // The front is kept sorted, first to leave at the end. A new entry is
+  // nearly always the nearest to the goal so far and stays at the end.
+  if (front_len_ == front_.size()) grow(front_);
+  Entry* const f = front_.data();
+  size_t j = front_len_++;
+  while (j > 0 && Later{}(e, f[j - 1])) {
+    f[j] = f[j - 1];
+    --j;
   }
+  f[j] = e;
 }
 
 bool GridPathfinder::pop_open(Entry* out) {
@@ -251,31 +252,7 @@ bool GridPathfinder::pop_open(Entry* out) {
     while (front_len_ == 0) {
       if (!take_class()) return false;
     }
-    Entry e;
-    if (front_heap_) {
-      std::pop_heap(front_.begin(), front_.begin() + front_len_, Later{});
-      e = front_[--front_len_];
-      front_heap_ = front_len_ != 0;
-    } else {
-      // A short front: scan for the first without branching on the data.
-      const Entry* const f = front_.data();
-      const size_t n = front_len_;
-      size_t best = 0;
-      uint64_t best_key = f[0].key;
-      uint32_t best_order = f[0].order;
-      for (size_t i = 1; i < n; ++i) {
-        const uint64_t k = f[i].key;
-        const uint32_t o = f[i].order;
-        const bool before = (k < best_key) | ((k == best_key) & (o < best_order));
-        // Selects by masks: compilers tend to turn a ?: here into a branch.
-        const uint64_t take = uint64_t{0} - static_cast<uint64_t>(before);
-        best ^= (best ^ i) & take;
-        best_key ^= (best_key ^ k) & take;
-        best_order ^= (best_order ^ o) & static_cast<uint32_t>(take);
-      }
-      e = f[best];
-      front_[best] = front_[--front_len_];
-    }
+    const Entry e = front_[--front_len_];
     // Live unless the cell has had a better entry since (or was closed by it).
     if (node_[e.node].order == e.order) {
       *out = e;

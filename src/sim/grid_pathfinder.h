@@ -148,12 +148,9 @@ class GridPathfinder {
   std::vector<Node> node_;       // padded
   std::vector<uint8_t> parent_;  // padded; direction of the step into the cell
   // Open list of the current search.
-  // Front: unordered while short (a scan finds the first), a min-heap by
-  // (key, order) once it grows past FRONT_SCAN_MAX, until it runs dry.
-  static constexpr size_t FRONT_SCAN_MAX = 24;
+  // Front: sorted by (key, order), the first to leave at the end.
   std::vector<Entry> front_;
   size_t front_len_ = 0;
-  bool front_heap_ = false;
   std::vector<Entry> ring_[RING_BINS];    // bin b of f lives at ring_[b % RING_BINS]
   uint32_t ring_len_[RING_BINS] = {};
   uint64_t ring_used_[RING_WORDS] = {};   // bit per ring slot: not empty
