@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace ewt {
 
@@ -96,11 +97,11 @@ double GridPathfinder::weight(Cell c) const {
 double GridPathfinder::octile(Cell a, Cell b) { return octile_d(a.x - b.x, a.y - b.y); }
 
 void GridPathfinder::new_search() {
-  open_tag_ += 2;
-  if (open_tag_ < 2) {
+  ++open_tag_;
+  if (open_tag_ == 0) {
     // The stamp wrapped around: forget every old stamp once.
     for (Node& n : node_) n.stamp = 0;
-    open_tag_ = 2;
+    open_tag_ = 1;
   }
   front_len_ = 0;
   for (int w = 0; w < RING_WORDS; ++w) {
@@ -269,7 +270,6 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   new_search();
   goal_ = goal;
   const uint32_t open = open_tag_;
-  const uint32_t closed = open_tag_ + 1;
   const int32_t s = node_of(start);
   const int32_t t = node_of(goal);
   uint32_t order = 0;
@@ -297,7 +297,6 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   while (pop_open(&e)) {
     const int32_t cur = e.node;
     Node& cn = nodes[cur];
-    cn.stamp = closed;
     ++last_expanded_;
     const double hc = value_of(e.key);  // the front's key is h
     if (hc < best_h) {
@@ -311,6 +310,9 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
     const int dxg = node_x(cur) - goal.x;
     const int dyg = node_y(cur) - goal.y;
     const double gc = cn.g;
+    // A closed cell's cost reads as -infinity: no step can improve on it,
+    // so the decisions below need no separate closed test.
+    cn.g = -std::numeric_limits<double>::infinity();
     const uint32_t moves = moves_of[cur];
     const double class_f = class_f_;
     // First decide all eight steps without branching on the outcome (which
@@ -326,8 +328,8 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
       const Node& nn = nodes[n];
       const uint32_t st = nn.stamp;
       const double gn = gc + step * weights[n];
-      const bool fresh = st - open > 1u;  // neither open nor closed in this search
-      const bool better = (st == open) & (gn < nn.g - COST_EPS);
+      const bool fresh = st != open;  // not reached yet in this search
+      const bool better = gn < nn.g - COST_EPS;
       steps[taken] = d;
       step_g[taken] = gn;
       taken += static_cast<int>(((moves >> d) & 1u) & static_cast<uint32_t>(fresh | better));

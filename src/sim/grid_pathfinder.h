@@ -83,7 +83,7 @@ class GridPathfinder {
 
   // Search state of one padded cell, kept small: the search reads it for
   // every neighbour. The cell is untouched by the current search unless
-  // stamp is open_tag_ or open_tag_ + 1 (closed).
+  // stamp is open_tag_; once closed, its g is -infinity.
   struct Node {
     double g;
     uint32_t order;  // insertion number of the cell's live open entry
