@@ -193,7 +193,9 @@ bool GridPathfinder::take_class() {
   if (!overflow_.empty() && overflow_lo_ < back_lo_ + RING_BINS) pull_overflow();
 
   // The class: the live entries within COST_EPS of the lowest live f. It
-  // may spill into the next bin, never farther.
+  // may spill into the next bin, never farther. Entries are copied without
+  // branching on them and kept or dropped by moving the write position.
+  const Node* const nodes = node_.data();
   for (int pass = 0; pass < 2; ++pass) {
     const size_t s = static_cast<size_t>(back_lo_ + pass) % RING_BINS;
     Entry* const bin = ring_[s].data();
@@ -204,9 +206,10 @@ bool GridPathfinder::take_class() {
       uint64_t low = ~uint64_t{0};
       for (uint32_t i = 0; i < len; ++i) {
         const Entry e = bin[i];
-        if (node_[e.node].order != e.order) continue;
-        low = std::min(low, e.key);
-        bin[kept++] = e;
+        const bool live = nodes[e.node].order == e.order;
+        low = std::min(low, live ? e.key : ~uint64_t{0});
+        bin[kept] = e;
+        kept += live ? 1 : 0;
       }
       len = kept;
       if (kept == 0) {
@@ -214,20 +217,24 @@ bool GridPathfinder::take_class() {
         return true;  // nothing live here; the caller asks again
       }
       class_f_ = value_of(low);
-          } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
+    } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
       break;
     }
+    while (front_.size() < front_len_ + len) grow(front_);
+    Entry* const front = front_.data();
+    size_t taken = front_len_;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < len; ++i) {
       const Entry e = bin[i];
-      if (node_[e.node].order != e.order) continue;
-      if (!(class_f_ < value_of(e.key) - COST_EPS)) {
-        const double h = octile_d(node_x(e.node) - goal_.x, node_y(e.node) - goal_.y);
-        front_add({key_of(h), e.order, e.node});
-      } else {
-        bin[kept++] = e;
-      }
+      const bool live = nodes[e.node].order == e.order;
+      const bool in_class = live & !(class_f_ < value_of(e.key) - COST_EPS);
+      const double h = octile_d(node_x(e.node) - goal_.x, node_y(e.node) - goal_.y);
+      front[taken] = {key_of(h), e.order, e.node};
+      taken += in_class ? 1 : 0;
+      bin[kept] = e;
+      kept += (live & !in_class) ? 1 : 0;
     }
+    front_len_ = taken;
     len = kept;
     if (kept == 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
   }
