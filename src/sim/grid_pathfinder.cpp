@@ -46,6 +46,8 @@ void GridPathfinder::resize(int w, int h) {
   for (int y = 0; y < h_; ++y) {
     for (int x = 0; x < w_; ++x) moves_[node_of({x, y})] = moves_from(node_of({x, y}));
   }
+  std::fill(std::begin(ring_head_), std::end(ring_head_), -1);
+  std::fill(std::begin(ring_used_), std::end(ring_used_), uint64_t{0});
   open_tag_ = 0;
   new_search();
 }
@@ -106,10 +108,11 @@ void GridPathfinder::new_search() {
   front_len_ = 0;
   for (int w = 0; w < RING_WORDS; ++w) {
     for (uint64_t bits = ring_used_[w]; bits != 0; bits &= bits - 1) {
-      ring_len_[w * 64 + std::countr_zero(bits)] = 0;
+      ring_head_[w * 64 + std::countr_zero(bits)] = -1;
     }
     ring_used_[w] = 0;
   }
+  pool_len_ = 0;
   overflow_.clear();
   back_lo_ = 0;
 }
@@ -124,6 +127,11 @@ inline int64_t GridPathfinder::bin_of(double f) {
 
 void GridPathfinder::grow(std::vector<Entry>& v) { v.resize(v.size() * 2 + 16); }
 
+void GridPathfinder::grow_pool() {
+  grow(pool_);
+  pool_next_.resize(pool_.size());
+}
+
 inline void GridPathfinder::front_add(const Entry& e) {
   if (front_len_ == front_.size()) grow(front_);
   front_[front_len_++] = e;
@@ -131,10 +139,11 @@ inline void GridPathfinder::front_add(const Entry& e) {
 
 inline void GridPathfinder::ring_add(int64_t bin, const Entry& e) {
   const size_t slot = static_cast<size_t>(bin) % RING_BINS;
-  std::vector<Entry>& entries = ring_[slot];
-  uint32_t& len = ring_len_[slot];
-  if (len == entries.size()) grow(entries);
-  entries[len++] = e;
+  if (pool_len_ == pool_.size()) grow_pool();
+  const int32_t i = static_cast<int32_t>(pool_len_++);
+  pool_[static_cast<size_t>(i)] = e;
+  pool_next_[static_cast<size_t>(i)] = ring_head_[slot];
+  ring_head_[slot] = i;
   ring_used_[slot / 64] |= uint64_t{1} << (slot % 64);
 }
 
@@ -196,23 +205,26 @@ bool GridPathfinder::take_class() {
   // may spill into the next bin, never farther. Entries are copied without
   // branching on them and kept or dropped by moving the write position.
   const Node* const nodes = node_.data();
+  const Entry* const pool = pool_.data();
+  int32_t* const next = pool_next_.data();
   for (int pass = 0; pass < 2; ++pass) {
     const size_t s = static_cast<size_t>(back_lo_ + pass) % RING_BINS;
-    Entry* const bin = ring_[s].data();
-    uint32_t& len = ring_len_[s];
+    int32_t& head = ring_head_[s];
     if (pass == 0) {
       // Drop superseded entries and find the lowest f.
-      uint32_t kept = 0;
+      int32_t kept = -1;
       uint64_t low = ~uint64_t{0};
-      for (uint32_t i = 0; i < len; ++i) {
-        const Entry e = bin[i];
+      for (int32_t i = head; i >= 0;) {
+        const Entry& e = pool[i];
+        const int32_t after = next[i];
         const bool live = nodes[e.node].order == e.order;
         low = std::min(low, live ? e.key : ~uint64_t{0});
-        bin[kept] = e;
-        kept += live ? 1 : 0;
+        next[i] = kept;
+        kept = live ? i : kept;
+        i = after;
       }
-      len = kept;
-      if (kept == 0) {
+      head = kept;
+      if (kept < 0) {
         ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
         return true;  // nothing live here; the caller asks again
       }
@@ -220,23 +232,22 @@ bool GridPathfinder::take_class() {
     } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
       break;
     }
-    while (front_.size() < front_len_ + len) grow(front_);
-    Entry* const front = front_.data();
-    size_t taken = front_len_;
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < len; ++i) {
-      const Entry e = bin[i];
+    int32_t kept = -1;
+    for (int32_t i = head; i >= 0;) {
+      const Entry e = pool[i];
+      const int32_t after = next[i];
       const bool live = nodes[e.node].order == e.order;
       const bool in_class = live & !(class_f_ < value_of(e.key) - COST_EPS);
+      if (front_len_ == front_.size()) grow(front_);
       const double h = octile_d(node_x(e.node) - goal_.x, node_y(e.node) - goal_.y);
-      front[taken] = {key_of(h), e.order, e.node};
-      taken += in_class ? 1 : 0;
-      bin[kept] = e;
-      kept += (live & !in_class) ? 1 : 0;
+      front_[front_len_] = {key_of(h), e.order, e.node};
+      front_len_ += in_class ? 1 : 0;
+      next[i] = kept;
+      kept = (live & !in_class) ? i : kept;
+      i = after;
     }
-    front_len_ = taken;
-    len = kept;
-    if (kept == 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
+    head = kept;
+    if (kept < 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
   }
   std::sort(front_.begin(), front_.begin() + static_cast<std::ptrdiff_t>(front_len_), Later{});
   return true;

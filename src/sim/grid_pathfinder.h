@@ -123,6 +123,7 @@ class GridPathfinder {
   // Arrays of entries are used up to a separate length and grow by this,
   // out of the way of the hot paths.
   [[gnu::noinline]] static void grow(std::vector<Entry>& v);
+  [[gnu::noinline]] void grow_pool();
   void front_add(const Entry& e);
   void front_push(const Entry& e);
   static int64_t bin_of(double f);
@@ -151,8 +152,12 @@ class GridPathfinder {
   // Front: sorted by (key, order), the first to leave at the end.
   std::vector<Entry> front_;
   size_t front_len_ = 0;
-  std::vector<Entry> ring_[RING_BINS];    // bin b of f lives at ring_[b % RING_BINS]
-  uint32_t ring_len_[RING_BINS] = {};
+  // Bin b of f is the list from ring_head_[b % RING_BINS] through
+  // pool_next_; entries are appended to the pool, which a search only grows.
+  int32_t ring_head_[RING_BINS] = {};  // -1 ends a list; set by resize()
+  std::vector<Entry> pool_;
+  std::vector<int32_t> pool_next_;
+  size_t pool_len_ = 0;
   uint64_t ring_used_[RING_WORDS] = {};   // bit per ring slot: not empty
   int64_t back_lo_ = 0;                   // lowest bin that may hold entries
   std::vector<Entry> overflow_;           // bins at back_lo_ + RING_BINS or above
