@@ -38,8 +38,7 @@ void GridPathfinder::resize(int w, int h) {
   for (int y = 0; y < h_; ++y) {
     std::fill_n(solid_.begin() + node_of({0, y}), w_, uint8_t{0});
   }
-  weight_.assign(n, 1.0);
-  node_.assign(n, Node{0.0, 0, 0});
+  node_.assign(n, Node{0.0, 1.0, 0, 0});
   parent_.assign(n, NO_PARENT);
   for (int d = 0; d < 8; ++d) offset_[d] = DY[d] * pw_ + DX[d];
   moves_.assign(n, 0);
@@ -88,12 +87,12 @@ bool GridPathfinder::is_solid(Cell c) const {
 void GridPathfinder::set_weight(Cell c, double weight) {
   if (!in_bounds(c)) return;
   // A weight below 1 would make the estimate overshoot; never allow it.
-  weight_[node_of(c)] = weight >= 1.0 ? weight : 1.0;
+  node_[node_of(c)].weight = weight >= 1.0 ? weight : 1.0;
 }
 
 double GridPathfinder::weight(Cell c) const {
   if (!in_bounds(c)) return 1.0;
-  return weight_[node_of(c)];
+  return node_[node_of(c)].weight;
 }
 
 double GridPathfinder::octile(Cell a, Cell b) { return octile_d(a.x - b.x, a.y - b.y); }
@@ -293,7 +292,9 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   uint32_t order = 0;
 
   const double h0 = octile(start, goal);
-  node_[s] = Node{0.0, order, open};
+  node_[s].g = 0.0;
+  node_[s].order = order;
+  node_[s].stamp = open;
   parent_[s] = NO_PARENT;
   back_push({key_of(h0), order++, s});
 
@@ -305,7 +306,6 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   // through a byte pointer may alias anything, which would otherwise make
   // the compiler reload every member after each one.
   Node* const nodes = node_.data();
-  const double* const weights = weight_.data();
   const uint8_t* const moves_of = moves_.data();
   uint8_t* const parents = parent_.data();
   int32_t offset[8];
@@ -345,7 +345,7 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
       const int32_t n = cur + offset[d];
       const Node& nn = nodes[n];
       const uint32_t st = nn.stamp;
-      const double gn = gc + step * weights[n];
+      const double gn = gc + step * nn.weight;
       const bool fresh = st != open;  // not reached yet in this search
       const bool better = gn < nn.g - COST_EPS;
       steps[taken] = d;
@@ -365,7 +365,9 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
       const int d = steps[k];
       const double gn = step_g[k];
       const int32_t n = cur + offset[d];
-      nodes[n] = Node{gn, order, open};
+      nodes[n].g = gn;
+      nodes[n].order = order;
+      nodes[n].stamp = open;
       parents[n] = static_cast<uint8_t>(d);
       const double hn = octile_d(dxg + DX[d], dyg + DY[d]);
       const double fn = gn + hn;

@@ -86,6 +86,7 @@ class GridPathfinder {
   // stamp is open_tag_; once closed, its g is -infinity.
   struct Node {
     double g;
+    double weight;   // fixed between searches: the price of entering
     uint32_t order;  // insertion number of the cell's live open entry
     uint32_t stamp;
   };
@@ -145,7 +146,6 @@ class GridPathfinder {
   int32_t offset_[8] = {};
   std::vector<uint8_t> solid_;   // padded
   std::vector<uint8_t> moves_;   // padded; bit d: the step in direction d may be taken
-  std::vector<double> weight_;   // padded
   std::vector<Node> node_;       // padded
   std::vector<uint8_t> parent_;  // padded; direction of the step into the cell
   // Open list of the current search.
