@@ -131,11 +131,6 @@ void GridPathfinder::grow_pool() {
   pool_next_.resize(pool_.size());
 }
 
-inline void GridPathfinder::front_add(const Entry& e) {
-  if (front_len_ == front_.size()) grow(front_);
-  front_[front_len_++] = e;
-}
-
 inline void GridPathfinder::ring_add(int64_t bin, const Entry& e) {
   const size_t slot = static_cast<size_t>(bin) % RING_BINS;
   if (pool_len_ == pool_.size()) grow_pool();
@@ -311,11 +306,12 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   int32_t offset[8];
   for (int d = 0; d < 8; ++d) offset[d] = offset_[d];
 
+  int expanded = 0;
   Entry e;
   while (pop_open(&e)) {
     const int32_t cur = e.node;
     Node& cn = nodes[cur];
-    ++last_expanded_;
+    ++expanded;
     const double hc = value_of(e.key);  // the front's key is h
     if (hc < best_h) {
       best_h = hc;
@@ -381,6 +377,7 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
       ++order;
     }
   }
+  last_expanded_ = expanded;
 
   int32_t end = t;
   if (!reached) {

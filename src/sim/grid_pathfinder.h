@@ -21,21 +21,24 @@
 // How the open list keeps that order cheaply: the estimate is consistent,
 // so f never falls along a search, and cells leave the list class by class
 // (a class = the f values that count as equal). The list is split in two:
-//  - the front: every open entry of the class being worked on, a small
-//    binary heap ordered by (h, insertion);
-//  - the back: every entry of a later class, a radix heap on the bits of f
-//    (a non-negative double's bits sort like the double), which needs no
-//    comparisons on insertion. When the front runs dry, the back hands over
-//    its lowest class whole.
+//  - the front: every open entry of the class being worked on, kept sorted
+//    by (h, insertion) with the first to leave at the end; a new entry is
+//    nearly always the nearest to the goal yet, so it just goes on the end;
+//  - the back: every entry of a later class, in bins of f 1/16 wide on a
+//    ring (plus an overflow list for the far end), so an insertion costs no
+//    comparisons. When the front runs dry, the lowest class is taken from
+//    the first non-empty bin (a class may straddle into the next bin by
+//    rounding, never farther) and sorted into the front.
 // A cell whose cost improves gets a fresh entry; the old one stays behind
 // and is dropped when it surfaces (an entry is live only while its
 // insertion number is the one its cell remembers).
 //
-// All per-cell arrays are dense, padded with one solid cell all round so
-// neighbour steps need no bounds checks, and reused between searches; a
-// generation stamp tells the current search's cells from stale ones, so
-// nothing is cleared per search and nothing is hashed. Each cell keeps a
-// mask of the steps that may leave it, kept up to date by set_solid().
+// All per-cell arrays are dense, padded with solid cells all round (rows a
+// power of two wide) so neighbour steps need no bounds checks, and reused
+// between searches; a generation stamp tells the current search's cells
+// from stale ones, so nothing is cleared per search and nothing is hashed.
+// Each cell keeps a mask of the steps that may leave it, kept up to date by
+// set_solid(); the eight steps out of a cell are decided without branches.
 #include <cstdint>
 #include <vector>
 
@@ -96,9 +99,10 @@ class GridPathfinder {
     uint32_t order;
     int32_t node;
   };
-  // The back: a ring of bins of f, each BIN_WIDTH wide, covering the
-  // RING_BINS bins from back_lo_ on; entries beyond go to an overflow list
-  // (only long steps through very heavy cells reach that far).
+  // The back: a ring of bins of f, each 1 / BINS_PER_COST wide, covering
+  // the RING_BINS bins from back_lo_ on; entries beyond go to an overflow
+  // list (with weights up to 3, f in the open list spans less than 6, so
+  // only long steps through very heavy cells reach that far).
   static constexpr int RING_BINS = 512;
   static constexpr int RING_WORDS = RING_BINS / 64;
   static constexpr double BINS_PER_COST = 16.0;
@@ -114,8 +118,8 @@ class GridPathfinder {
   uint8_t moves_from(int32_t n) const;
   void refresh_moves(Cell c);
   void new_search();
-  // Front order: lower h first, then the earlier insertion; as a min-heap
-  // through the standard heap functions, which keep the greatest on top.
+  // Front order: lower h first, then the earlier insertion. Later{}(a, b):
+  // a leaves after b.
   struct Later {
     bool operator()(const Entry& a, const Entry& b) const {
       return (a.key > b.key) | ((a.key == b.key) & (a.order > b.order));
@@ -125,7 +129,6 @@ class GridPathfinder {
   // out of the way of the hot paths.
   [[gnu::noinline]] static void grow(std::vector<Entry>& v);
   [[gnu::noinline]] void grow_pool();
-  void front_add(const Entry& e);
   void front_push(const Entry& e);
   static int64_t bin_of(double f);
   void back_push(const Entry& e);
