@@ -39,6 +39,16 @@ class HordeBase {
   virtual void tick(double delta) = 0;
   std::string level = "medium";
   double next_raid = 0.0;  // match time of the next raid; infinity for none
+  // --- goblin camps ---
+  // Switches the campaign, the tutorial and the runner may turn off.
+  bool raids = true;    // raids are sent
+  bool refill = true;   // lost guards are replaced (and camps may grow)
+  bool grow = true;     // camps may grow
+  int64_t raid_n = 0;   // raids sent so far
+  // The saved part: {"next_raid": real (may be infinite), "raid_n": int}.
+  virtual Value to_value() const;
+  // Reads a saved record; a missing or mistyped entry keeps the current value.
+  virtual void from_value(const Value& v);
 };
 
 // The turn exchange of a network match.
