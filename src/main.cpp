@@ -12,22 +12,7 @@
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
 #include "world/art.h"
-#include "world/sound_synth.h"
-#include "world/stand_in_units.h"
-#include "world/stand_in_world.h"
-
-namespace {
-
-void register_generators(ewt::Assets& assets) {
-  ewt::register_stand_in_units(assets);
-  ewt::register_stand_in_world(assets);
-  ewt::SoundSynth::register_all([&](const std::string& path, ewt::SoundSynth::Generator make) {
-    assets.register_sound_generator(path, std::move(make));
-  });
-  ewt::Art::init(assets);
-}
-
-}  // namespace
+#include "world/builtin_assets.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> user_args(argv + 1, argv + argc);
@@ -43,7 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ewt: %s\n", reason.c_str());
     return 1;
   }
-  register_generators(app->assets());
+  ewt::register_builtin_assets(app->assets());
+  ewt::Art::init(app->assets());
   app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
   app->change_scene(std::make_unique<ewt::MainScene>());
   return app->run();

@@ -2,7 +2,6 @@
 
 #include "platform/app.h"
 #include "platform/canvas.h"
-#include "world/stand_in_world.h"
 #include "world/title_match.h"
 
 namespace ewt {
@@ -13,8 +12,7 @@ MainScene::~MainScene() = default;
 
 void MainScene::enter() {
   if (backdrop_ != Backdrop::Village) return;
-  Assets& assets = app().assets();
-  register_stand_in_world(assets);
+  Assets& assets = app().assets();  // start-up registered the built-in art
   bg_ = std::make_unique<TitleMatch>();
   bg_->attach_view(assets);
   bg_->enter(app().canvas().size());

@@ -134,6 +134,9 @@ Value building_record(const Building& b) {
   v.set("auto", Value(b.auto_pawns));
   v.set("wet", Value(b.wet_t));
   v.set("horses", Value(b.horses));
+  v.set("growth", Value(b.growth));
+  v.set("ripe", Value(b.ripe_food));
+  v.set("water", Value(b.water_level));
   v.set("mat_in", Value(b.mat_in));
   v.set("garrison", garrison_value(b.garrison));
   return v;
@@ -208,7 +211,7 @@ struct Restorer {
       r->pos = p;
       r->home = point_or(rec, "home", p);
       r->move_to = p;
-      r->butchered = type == "sheep" && rec.get_bool("butchered", false);
+      if (type == "sheep" && rec.get_bool("butchered", false)) r->butcher();
     }
     if (m.add_entity(std::move(node)) == nullptr) {
       dropped += 1;
@@ -257,6 +260,9 @@ struct Restorer {
     // Version 2 knew no "auto": it reads as false, then the migration below.
     raw->auto_pawns = rec.get_bool("auto", false);
     if (version < 3 && kind == "house" && raw->owner_id == Defs::LOCAL) raw->auto_pawns = true;
+    raw->growth = std::clamp(finite(rec, "growth", 0.0), 0.0, 1.0);
+    raw->ripe_food = int_in(rec, "ripe", 0, 0, 100000);
+    raw->water_level = std::clamp(finite(rec, "water", 0.0), 0.0, 100.0);
     raw->wet_t = std::max(0.0, finite(rec, "wet", 0.0));
     raw->horses = int_in(rec, "horses", 0, 0, 1000);
     raw->mat_in = std::clamp(finite(rec, "mat_in", raw->mat_total), 0.0, raw->mat_total);
@@ -277,6 +283,7 @@ struct Restorer {
       return;
     }
     raw->_update_badge();
+    raw->_update_fires();
     keep(id);
   }
 
@@ -474,9 +481,7 @@ Value SaveGame::capture(const Match& m) {
   const double zoom = m.view != nullptr ? m.view->view_zoom() : m.view_zoom;
   v.set("camera", Value::array_of({Value(cam_pos), Value(zoom)}));
 
-  Value horde;
-  horde.set("next_raid", Value(m.horde ? m.horde->next_raid : 0.0));
-  v.set("horde", std::move(horde));
+  v.set("horde", m.horde ? m.horde->to_value() : Value(Dict()));
 
   Array ais;
   for (const auto& ai : m.ais) {
@@ -644,7 +649,14 @@ bool SaveGame::restore(Match& m, const Value& data, std::string* reason, int* dr
   }
 
   // 9. The goblin camps' timer.
-  if (m.horde) m.horde->next_raid = number_or_inf(data.get("horde"), "next_raid", m.horde->next_raid);
+  const Value& horde = data.get("horde");
+  if (m.horde && horde.is_dict()) {
+    // Only numbers that mean something: a NaN clock would never come due.
+    Value clean;
+    clean.set("next_raid", Value(number_or_inf(horde, "next_raid", m.horde->next_raid)));
+    clean.set("raid_n", Value(int_in(horde, "raid_n", m.horde->raid_n, 0, int64_t{1} << 40)));
+    m.horde->from_value(clean);
+  }
 
   // 11. Camera: a finite position held inside the map, a sane zoom.
   const Array& camera = data.get_array("camera");
@@ -687,10 +699,13 @@ bool SaveGame::decode_payload(const std::vector<uint8_t>& payload, Value& out, s
 
 // ---------------------------------------------------------------- wiring
 
+void SaveGame::Slot::write(Match& match, bool background) { SaveGame::write(match, background); }
+
+void SaveGame::Slot::remove() { SaveGame::delete_save(true); }
+
 void SaveGame::install(MatchHooks& hooks) {
   hooks.restore = [](Match& m, const Value& data) { SaveGame::restore(m, data); };
-  hooks.save = [](Match& m, bool background) { SaveGame::write(m, background); };
-  hooks.delete_save = [] { SaveGame::delete_save(true); };
+  hooks.make_save_slot = [] { return std::make_unique<SaveGame::Slot>(); };
 }
 
 void SaveGame::shutdown() { SaveWriter::shared().shutdown(); }

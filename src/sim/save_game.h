@@ -32,12 +32,12 @@
 #include <vector>
 
 #include "core/value.h"
+#include "sim/match_hooks.h"
 #include "sim/save_writer.h"
 
 namespace ewt {
 
 class Match;
-struct MatchHooks;
 
 class SaveGame {
  public:
@@ -93,7 +93,13 @@ class SaveGame {
   static bool decode_payload(const std::vector<uint8_t>& payload, Value& out, std::string& reason);
 
   // --- wiring ---
-  // Sets the restore, save and delete hooks of a match to this slot.
+  // What a match's save_game and end_match reach (see install).
+  class Slot final : public SaveSlotBase {
+   public:
+    void write(Match& match, bool background) override;
+    void remove() override;
+  };
+  // Sets the restore hook and the save slot factory of a match to this slot.
   static void install(MatchHooks& hooks);
   // Finishes the writer's jobs and joins its thread (before the process ends).
   static void shutdown();

@@ -229,6 +229,67 @@ class Unit : public Entity {
   void _sim_haul(double delta);
   void _sim_catch(double delta);
 
+  // --- combat ---
+  static constexpr double SCAN_EVERY = 0.5;        // s between target searches
+  static constexpr double RETARGET_EVERY = 0.8;    // s between looks for a better target
+  static constexpr double LEASH = 600.0;           // px from the guard point
+  static constexpr double LEASH_HEAL = 1600.0;
+  static constexpr double HEAL_SEARCH = 1400.0;    // an idle monk looks this far
+  static constexpr double HELP_RANGE = 480.0;      // friends fighting this close are helped
+  static constexpr double SEARCH_AGAIN_EXTRA = 260.0;
+  static constexpr double MELEE_REPLAN = 0.4;
+  static constexpr double REPLAN_MOVE = 32.0;      // px the goal must move for a melee re-plan
+  static constexpr double WAIT_NEAR = 70.0;        // px beyond reach where a slotless attacker waits
+  static constexpr double CHASE_MISS = 90.0;       // px beyond reach a path may end and still count
+  static constexpr int CHASE_GIVE_UP = 3;          // bad paths tolerated; the next one ends the chase
+  static constexpr double CHARGE_RUN = 120.0;      // px walked for a charge
+  static constexpr double TRAMPLE_RANGE = 60.0;
+  static constexpr double FLANK_COS = -0.3;
+  static constexpr double SWING_MELEE = 0.25;      // s from swing start to the blow
+  static constexpr double SWING_RANGED = 0.35;
+  static constexpr double SWING_SIEGE = 0.45;
+
+  // Presentation: swings started so far (the view restarts "attack" on a change).
+  int64_t swings = 0;
+
+  bool is_melee() const { return def != nullptr && def->melee(); }
+  // An enemy unit within range (never a building): ATTACK on it, nothing else changed.
+  bool _acquire_enemy(double range);
+  // The most hurt friend within range: ATTACK on it (monks).
+  bool _acquire_heal(double range);
+  // What a blow on t is worth before t's own defence: base, horn, upgrades,
+  // charge, rank + side by side + aura (one factor), flank. `charged` tells
+  // whether it counts as a charge.
+  double blow_damage(const Entity& t, bool& charged) const;
+  // The row's missile; the goblin faction throws bombs for arrows and fires
+  // cannonballs for stones. "" for a melee row.
+  std::string missile_kind() const;
+
+  // --- peasant work ---
+  static constexpr double NODE_REPLACE_RANGE = 640.0;  // a gone node's stand-in
+  static constexpr double NODE_AFTER_RETURN = 900.0;   // the next node after a delivery
+  static constexpr double SITE_FOLLOW_RANGE = 420.0;   // the next site after a finished one
+  static constexpr double FIELD_TIME = 2.2;            // a farmer's cycle
+  static constexpr double WELL_TIME = 2.4;             // drawing one load of water
+  static constexpr double CATCH_REACH = 48.0;
+  static constexpr double CATCH_REPATH = 0.6;
+  static constexpr double LINE_GAP = 34.0;             // trainees' places below the door
+  // The node of the gathering loop, or its stand-in; null when the loop ended.
+  ResourceNode* _work_node();
+  // Starts a cycle at the node, unless the load must go home first.
+  void _begin_gather(const ResourceNode& r);
+  // A load of another resource, or a full load of this one, goes home
+  // first; true when it was sent.
+  bool _load_goes_home(const std::string& res);
+  // The site of the building loop; null (and the loop moved on) when done.
+  Building* _build_site();
+  // Walks toward a building's footprint; true when within px or arrived.
+  bool _near_or_arrived(const Building& b, double px, double delta);
+  // The living building by id, or null.
+  Building* _building(EntityId bid) const;
+  // After drawing water: to the field that wants it, else to a drop-off.
+  void _carry_water_on(Vec2 source);
+
  protected:
   double _extra_armor() const override;
   double _soak(double dmg) override;

@@ -29,26 +29,7 @@ void TitleMatch::enter(Vec2 screen_size) {
 
 void TitleMatch::tick(double dt) {
   if (!std::isfinite(dt) || dt <= 0.0) return;
-  // Every living unit, then building, then herd animal acts, in
-  // registration order; entities made meanwhile act from the next step.
-  match.time += dt;
-  std::vector<EntityId> order;
-  for (const auto& it : match.units_by_id) order.push_back(it.id);
-  const size_t units = order.size();
-  for (const auto& it : match.buildings_by_id) order.push_back(it.id);
-  const size_t buildings = order.size();
-  for (const auto& it : match.sheep_by_id) order.push_back(it.id);
-  for (size_t i = 0; i < order.size(); ++i) {
-    Entity* e = match.get_entity(order[i]);
-    if (e == nullptr) continue;
-    if (i < units) {
-      static_cast<Unit*>(e)->sim(dt);
-    } else if (i < buildings) {
-      static_cast<Building*>(e)->sim(dt);
-    } else {
-      static_cast<ResourceNode*>(e)->sim(dt);
-    }
-  }
+  match._tick(dt);
   match.end_frame();
 }
 

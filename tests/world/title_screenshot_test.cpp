@@ -2,6 +2,8 @@
 // the build folder under artefacts/ for a look by eye.
 #include <gtest/gtest.h>
 
+#include "world/builtin_assets.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -54,6 +56,7 @@ TEST(TitleScreenshots, TerrainVillageAndCastleAfterFiveAndSixtySeconds) {
   std::string reason;
   auto app = App::create(options, reason);
   ASSERT_NE(app, nullptr) << reason;
+  register_builtin_assets(app->assets());
   app->change_scene(std::make_unique<MainScene>());
   app->step_frame(0.0);
   auto* scene = dynamic_cast<MainScene*>(app->scene());
