@@ -104,7 +104,8 @@ Value garrison_value(const std::vector<GarrisonEntry>& garrison) {
 }
 
 Value resource_record(const ResourceNode& r) {
-  Value v;
+  Value v{Dict()};
+  v.dict_mut().reserve(9);
   v.set("id", Value(r.id));
   v.set("type", Value(r.kind));
   v.set("cell", Value(r.cell));
@@ -118,7 +119,8 @@ Value resource_record(const ResourceNode& r) {
 }
 
 Value building_record(const Building& b) {
-  Value v;
+  Value v{Dict()};
+  v.dict_mut().reserve(20);
   v.set("id", Value(b.id));
   v.set("kind", Value(b.kind));
   v.set("owner", Value(b.owner_id));
@@ -143,7 +145,8 @@ Value building_record(const Building& b) {
 }
 
 Value unit_record(const Unit& u) {
-  Value v;
+  Value v{Dict()};
+  v.dict_mut().reserve(18);
   v.set("id", Value(u.id));
   v.set("kind", Value(u.kind));
   v.set("owner", Value(u.owner_id));

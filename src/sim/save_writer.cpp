@@ -211,6 +211,8 @@ void SaveWriter::run() {
       files = files_;
     }
     SaveResult result = run_job(job, *files);
+    // The record is freed here, before anyone is told the job is done.
+    job.record = Value();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_job_ = false;
