@@ -646,6 +646,82 @@ TEST_F(SaveSlot, ContinueAfterOneHundredFiftySeconds) {
   EXPECT_FALSE(units_of(*r, 0).empty());
 }
 
+TEST_F(SaveSlot, FieldsSheepAndCampsComeBack) {
+  auto m = new_skirmish(12, 1);
+  Building* field = nullptr;
+  for (Building* b : buildings_of(*m, 0)) {
+    if (b->def != nullptr && b->def->farm) field = b;
+  }
+  if (field == nullptr) field = m->spawn_building(0, "farm", free_site(*m, 0), true);
+  ASSERT_NE(field, nullptr);
+  field->growth = 0.625;
+  field->ripe_food = 7;
+  field->water_level = 42.5;
+  ResourceNode* sheep = nullptr;
+  for (auto item : m->sheep_by_id) {
+    if (item.value->kind == "sheep") sheep = item.value;
+  }
+  ASSERT_NE(sheep, nullptr);
+  sheep->butcher();
+  sheep->amount = 3;
+  sheep->pos += Vec2(10.5, -4.0);
+  m->horde->raid_n = 4;
+  m->horde->next_raid = 777.5;
+
+  auto r = rebuild(SaveGame::parse(SaveWriter::text_of(SaveGame::capture(*m))));
+  auto* f = static_cast<Building*>(r->get_entity(field->id));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->growth, 0.625);
+  EXPECT_EQ(f->ripe_food, 7);
+  EXPECT_EQ(f->water_level, 42.5);
+  auto* s = static_cast<ResourceNode*>(r->get_entity(sheep->id));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->butchered);
+  EXPECT_EQ(s->anim, sheep->anim);
+  EXPECT_EQ(s->amount, 3);
+  EXPECT_EQ(s->pos, sheep->pos);
+  EXPECT_EQ(s->home, sheep->home);
+  EXPECT_EQ(r->horde->raid_n, 4);
+  EXPECT_EQ(r->horde->next_raid, 777.5);
+  // Camps come from the record, not from the map: the same huts and guards.
+  ASSERT_FALSE(buildings_of(*m, Defs::GOBLINS).empty());
+  EXPECT_EQ(buildings_of(*r, Defs::GOBLINS).size(), buildings_of(*m, Defs::GOBLINS).size());
+  EXPECT_EQ(units_of(*r, Defs::GOBLINS).size(), units_of(*m, Defs::GOBLINS).size());
+}
+
+TEST_F(SaveSlot, FogAndStoryGoThroughTheirInterfaces) {
+  struct SeenFog final : FogBase {
+    Value given;
+    void setup(Match&, const Value& saved) override { given = saved; }
+    Value saved_fog() const override { return Value(Bytes{1, 0, 1, 1}); }
+  };
+  struct Chapter final : StoryBase {
+    void step(double) override {}
+    bool can_save() const override { return true; }
+    Value save_state() const override { return Value::dict_of({{"step", "warriors"}, {"night", false}}); }
+  };
+  SeenFog* made = nullptr;
+  MatchHooks hooks = slot_hooks();
+  hooks.make_fog = [&made] {
+    auto f = std::make_unique<SeenFog>();
+    made = f.get();
+    return f;
+  };
+  Match m;
+  m.setup("skirmish", 6, "medium", Value(), 1, SetupChoices(), hooks);
+  m.story = std::make_unique<Chapter>();
+  const Value rec = SaveGame::capture(m);
+  EXPECT_EQ(rec.get("fog"), Value(Bytes{1, 0, 1, 1}));
+  EXPECT_EQ(rec.get("story").get_string("step"), "warriors");
+  Match again;
+  again.setup("skirmish", 6, "medium", SaveGame::parse(SaveWriter::text_of(rec)), 1, SetupChoices(), hooks);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->given, Value(Bytes{1, 0, 1, 1}));
+  // A match without a story saves an empty story record.
+  auto plain = new_skirmish(6, 1);
+  EXPECT_EQ(SaveGame::capture(*plain).get("story"), Value(Dict()));
+}
+
 // ---------------------------------------------------------------- the writer
 
 // The disk, with one step made to fail, a slow write, and a count of writes
