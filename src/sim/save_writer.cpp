@@ -1,6 +1,7 @@
 #include "sim/save_writer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,7 @@ void SaveWriter::shutdown() {
 }
 
 void SaveWriter::run() {
+  pthread_setname_np(pthread_self(), "autosave");
   for (;;) {
     Job job;
     std::shared_ptr<SaveFileLayer> files;
