@@ -3,7 +3,8 @@
 // line by line.
 //
 //   sim_trace <seed> <ticks> <every>
-//       Prints "<tick> <hash>" every <every> ticks.
+//       Prints "<tick> <hash>" every <every> ticks (and "over <tick> <hash>"
+//       when the match ends).
 //   sim_trace <seed> <ticks> <every> save <at> <file>
 //       Plays to tick <at>, writes the save record to <file> (the save
 //       slot's text form), restores it into a fresh match in this process
@@ -122,10 +123,15 @@ int64_t tick_of(const ewt::Value& record) {
   return std::isfinite(time) ? static_cast<int64_t>(std::llround(time * 60.0)) : 0;
 }
 
+// Prints the checkpoints, and "over <tick> <hash>" at the tick the match ends.
 void play_on(ewt::Match& m, int64_t from, int64_t ticks, int64_t every) {
   for (int64_t t = from + 1; t <= ticks; ++t) {
+    const bool was_over = m.game_over;
     play_tick(m, t);
     if (t % every == 0) print_hash(t, m);
+    if (m.game_over && !was_over) {
+      std::printf("over %lld %lld\n", static_cast<long long>(t), static_cast<long long>(m.state_hash()));
+    }
   }
 }
 
@@ -191,11 +197,7 @@ int main(int argc, char** argv) {
 
   ewt::Match m;
   m.setup("skirmish", seed, "medium", ewt::Value(), 3);
-  const int64_t until = at >= 0 ? at : ticks;
-  for (int64_t t = 1; t <= until; ++t) {
-    play_tick(m, t);
-    if (t % every == 0) print_hash(t, m);
-  }
+  play_on(m, 0, at >= 0 ? at : ticks, every);
   if (extra == "save") {
     const ewt::Value record = ewt::SaveGame::capture(m);
     if (!write_file(argv[6], ewt::SaveWriter::text_of(record))) {
