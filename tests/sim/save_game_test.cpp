@@ -850,6 +850,32 @@ TEST_F(SaveSlot, TwoSavesAtOnceLeaveOneValidFile) {
   EXPECT_NEAR(back.get_real("time"), m->time, 1e-9);
 }
 
+TEST_F(SaveSlot, JobsRunInOrderAndShutdownFinishesThem) {
+  auto files = std::make_shared<TestFiles>();
+  files->slow = std::chrono::milliseconds(20);
+  SaveWriter writer(files);
+  const std::string name = "order.txt";
+  const auto rec = [](int n) { return Value::dict_of({{"n", n}}); };
+  const uint64_t a = writer.write_async(dir_, name, rec(1));
+  const uint64_t b = writer.write_async(dir_, name, rec(2));
+  const uint64_t gone = writer.remove_async(dir_, name);
+  const uint64_t c = writer.write_async(dir_, name, rec(3));
+  EXPECT_LT(a, b);
+  EXPECT_LT(gone, c);
+  // Shutting down runs what was handed in, then joins.
+  writer.shutdown();
+  EXPECT_EQ(writer.pending(), 0u);
+  for (uint64_t t : {a, b, gone, c}) EXPECT_TRUE(writer.wait_for(t).ok);
+  Value back;
+  std::string reason;
+  ASSERT_TRUE(TextCodec::decode(read_file(path(name)), back, reason)) << reason;
+  EXPECT_EQ(back, rec(3));
+  EXPECT_EQ(files->most_at_once.load(), 1);
+  // A later job starts the worker again.
+  EXPECT_TRUE(writer.remove(dir_, name).ok);
+  EXPECT_FALSE(on_disk(name));
+}
+
 TEST_F(SaveSlot, SaveGameSaysWhyItRefuses) {
   struct NoSaving final : StoryBase {
     void step(double) override {}
