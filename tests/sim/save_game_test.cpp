@@ -850,6 +850,22 @@ TEST_F(SaveSlot, TwoSavesAtOnceLeaveOneValidFile) {
   EXPECT_NEAR(back.get_real("time"), m->time, 1e-9);
 }
 
+TEST_F(SaveSlot, TheTickAutosavesEveryMinute) {
+  auto m = new_skirmish(8, 1);
+  run(*m, 60 * 60 - 10);
+  SaveWriter::shared().wait_idle();
+  EXPECT_FALSE(SaveGame::exists());
+  run(*m, 20);
+  SaveWriter::shared().wait_idle();
+  const Value first = SaveGame::read();
+  ASSERT_GT(first.size(), 0u);
+  EXPECT_NEAR(first.get_real("time"), 60.0, 2.0 * DT);
+  EXPECT_EQ(SaveGame::describe(first), "Skirmish, Medium vs 1 (1:00)");
+  run(*m, 60 * 60);
+  SaveWriter::shared().wait_idle();
+  EXPECT_NEAR(SaveGame::read().get_real("time"), 120.0, 2.0 * DT);
+}
+
 TEST_F(SaveSlot, JobsRunInOrderAndShutdownFinishesThem) {
   auto files = std::make_shared<TestFiles>();
   files->slow = std::chrono::milliseconds(20);
