@@ -101,26 +101,18 @@ void SkirmishShowcase::lay_out_battle() {
   if (Unit* u = match.spawn_unit(2, "warrior", free_spot(c + Vec2(-60.0, 290.0)))) humans_.push_back(u->id);
   if (Unit* u = match.spawn_unit(3, "warrior", free_spot(c + Vec2(60.0, 290.0)))) goblins_.push_back(u->id);
 
-  // Buildings: a goblin war hut beside the field, and one of clan 0's houses
-  // burning; a human tower of clan 2 knocked down leaves a ruin.
-  const BuildingDef* hut = Defs::building_def("barracks");
-  if (hut != nullptr) {
-    Cell site = free_site(WorldMap::cell_of(c + Vec2(380.0, 260.0)), Cell(hut->w, hut->h));
-    if (site.x >= 0) match.spawn_building(1, "barracks", site, true);
-  }
-  for (const auto& item : match.buildings_by_id) {
-    Building* b = item.value;
-    if (b != nullptr && b->owner_id == 0 && b->kind == "house") {
-      b->take_damage(b->max_hp * 0.75, nullptr);
-      break;
-    }
-  }
-  if (const BuildingDef* tower = Defs::building_def("tower")) {
-    Cell site = free_site(WorldMap::cell_of(c + Vec2(-420.0, 280.0)), Cell(tower->w, tower->h));
-    if (site.x >= 0) {
-      if (Building* b = match.spawn_building(2, "tower", site, true)) match.on_killed(*b, nullptr);
-    }
-  }
+  // Buildings in view: a goblin war hut and a house of clan 0, both badly
+  // damaged (their fire points burn), and a tower of clan 2 knocked down to
+  // a ruin.
+  auto place = [&](int clan, const char* kind, Vec2 near) -> Building* {
+    const BuildingDef* def = Defs::building_def(kind);
+    if (def == nullptr) return nullptr;
+    const Cell site = free_site(WorldMap::cell_of(near) - Cell(def->w / 2, def->h - 1), Cell(def->w, def->h));
+    return site.x >= 0 ? match.spawn_building(clan, kind, site, true) : nullptr;
+  };
+  if (Building* b = place(1, "barracks", c + Vec2(480.0, -190.0))) b->take_damage(b->max_hp * 0.7, nullptr);
+  if (Building* b = place(0, "house", c + Vec2(-500.0, 140.0))) b->take_damage(b->max_hp * 0.85, nullptr);
+  if (Building* b = place(2, "tower", c + Vec2(-330.0, 300.0))) match.on_killed(*b, nullptr);
   // Two trees cut down near the castle, and a selection of each sort.
   int felled = 0;
   ResourceNode* tree_sel = nullptr;
