@@ -1,7 +1,9 @@
 // Drawing a busy 8-clan match: the stress layout (every clan's army at its
-// home, about 400 units) on a generated map with the stand-in world art,
+// home, about 400 units) on a generated map with all the built-in art,
 // drawn through the camera by the world view (frame work and draw) into a
-// 1280 x 720 target.
+// 1280 x 720 target. Six seconds of the real tick run first (outside the
+// timing) so armies move and missiles and effects are about; the match then
+// stands still while the view draws it.
 //
 //   BM_WorldView_Software/<zoom x 100>     SDL's software renderer on a surface
 //   BM_WorldView_Accelerated/<zoom x 100>  a GPU renderer, when SDL offers one
@@ -18,7 +20,7 @@
 #include "platform/canvas.h"
 #include "sim/match.h"
 #include "world/camera_rig.h"
-#include "world/stand_in_world.h"
+#include "world/builtin_assets.h"
 #include "world/world_view.h"
 
 namespace {
@@ -30,7 +32,7 @@ constexpr int W = 1280, H = 720;
 void run(benchmark::State& state, SDL_Renderer* renderer) {
   Defs::LOCAL = 0;
   Assets assets;
-  register_stand_in_world(assets);
+  register_builtin_assets(assets);
   Match match;
   match.setup("skirmish", 77, "medium", Value(), 7);
   match.setup_stress(1.0);
@@ -41,6 +43,11 @@ void run(benchmark::State& state, SDL_Renderer* renderer) {
   cam.screen_size = Vec2(W, H);
   cam.zoom = static_cast<double>(state.range(0)) / 100.0;
   cam.enter_scene();
+  for (int i = 0; i < 360; ++i) {
+    match._tick(1.0 / 60.0);
+    view.frame(1.0 / 60.0, cam);
+    match.end_frame();
+  }
   // First frames load and upload the art outside the timing.
   for (int i = 0; i < 3; ++i) {
     view.frame(1.0 / 60.0, cam);
@@ -57,6 +64,8 @@ void run(benchmark::State& state, SDL_Renderer* renderer) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawn"] = view.drawn_entities();
   state.counters["units"] = static_cast<double>(match.units_by_id.size());
+  state.counters["missiles"] = view.drawn_missiles();
+  state.counters["effects"] = static_cast<double>(view.effects().running().size());
 }
 
 void BM_WorldView_Software(benchmark::State& state) {

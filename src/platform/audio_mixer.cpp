@@ -399,10 +399,7 @@ int AudioMixer::create_player(int bus) {
   p.bus = bus;
   players_.push_back(std::move(p));
   const int id = player_count() - 1;
-  Command c;
-  c.kind = Command::Create;
-  c.target = id;
-  c.gen = ++players_[id].gen;
+  Command c = player_command(Command::Create, id);
   c.a = bus;
   send(c);
   return id;
@@ -410,14 +407,27 @@ int AudioMixer::create_player(int bus) {
 
 int AudioMixer::player_bus(int player) const { return valid(player) ? players_[player].bus : -1; }
 
+void AudioMixer::catch_up(int player) {
+  Player& p = players_[player];
+  p.position = position(player);
+  p.playing = playing(player);
+  p.db = volume_db(player);
+  p.fading = fading(player);
+}
+
+AudioMixer::Command AudioMixer::player_command(int kind, int player) {
+  Command c;
+  c.kind = static_cast<Command::Kind>(kind);
+  c.target = player;
+  c.gen = ++players_[player].gen;
+  return c;
+}
+
 void AudioMixer::set_stream(int player, std::shared_ptr<const SoundBuffer> buffer) {
   if (!valid(player)) return;
   free_retired();
   Player& p = players_[player];
-  Command c;
-  c.kind = Command::SetStream;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::SetStream, player);
   c.buffer = buffer.get();
   c.flag = buffer && buffer->loop;
   send(c);
@@ -437,15 +447,9 @@ const std::shared_ptr<const SoundBuffer>& AudioMixer::stream(int player) const {
 void AudioMixer::set_loop(int player, bool loop) {
   if (!valid(player)) return;
   Player& p = players_[player];
-  p.position = position(player);
-  p.playing = playing(player);
-  p.db = volume_db(player);
-  p.fading = fading(player);
+  catch_up(player);
   p.loop = loop;
-  Command c;
-  c.kind = Command::SetLoop;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::SetLoop, player);
   c.flag = loop;
   send(c);
 }
@@ -455,15 +459,9 @@ bool AudioMixer::looping(int player) const { return valid(player) && players_[pl
 void AudioMixer::set_pitch(int player, double pitch) {
   if (!valid(player)) return;
   Player& p = players_[player];
-  p.position = position(player);
-  p.playing = playing(player);
-  p.db = volume_db(player);
-  p.fading = fading(player);
+  catch_up(player);
   p.pitch = clamp_pitch(pitch);
-  Command c;
-  c.kind = Command::SetPitch;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::SetPitch, player);
   c.a = p.pitch;
   send(c);
 }
@@ -473,14 +471,10 @@ double AudioMixer::pitch(int player) const { return valid(player) ? players_[pla
 void AudioMixer::set_volume_db(int player, double db) {
   if (!valid(player)) return;
   Player& p = players_[player];
-  p.position = position(player);
-  p.playing = playing(player);
+  catch_up(player);
   p.db = finite_db(db);
   p.fading = false;
-  Command c;
-  c.kind = Command::SetVolume;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::SetVolume, player);
   c.a = p.db;
   send(c);
 }
@@ -494,10 +488,7 @@ void AudioMixer::play(int player, double from_seconds) {
   p.fading = false;
   p.playing = sound;
   p.position = sound ? std::min(from_seconds, p.buffer->seconds()) : 0.0;
-  Command c;
-  c.kind = Command::Play;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::Play, player);
   c.a = from_seconds;
   send(c);
 }
@@ -509,10 +500,7 @@ void AudioMixer::stop(int player) {
   p.playing = false;
   p.position = 0.0;
   p.fading = false;
-  Command c;
-  c.kind = Command::Stop;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::Stop, player);
   send(c);
 }
 
@@ -521,9 +509,7 @@ void AudioMixer::fade_to(int player, double target_db, double seconds, bool stop
   Player& p = players_[player];
   target_db = finite_db(target_db);
   if (!std::isfinite(seconds)) seconds = 0.0;
-  p.position = position(player);
-  p.playing = playing(player);
-  p.db = volume_db(player);
+  catch_up(player);
   if (!p.playing || seconds <= 0.0) {
     p.db = target_db;
     p.fading = false;
@@ -534,10 +520,7 @@ void AudioMixer::fade_to(int player, double target_db, double seconds, bool stop
   } else {
     p.fading = true;
   }
-  Command c;
-  c.kind = Command::Fade;
-  c.target = player;
-  c.gen = ++p.gen;
+  Command c = player_command(Command::Fade, player);
   c.a = target_db;
   c.b = seconds;
   c.flag = stop_at_end;

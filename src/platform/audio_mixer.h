@@ -150,6 +150,11 @@ class AudioMixer {
   struct Command;
   // Stamps the command with its sequence number and queues it.
   void send(Command& cmd);
+  // Brings the player's record up to what the mixing side last reported.
+  void catch_up(int player);
+  // A command of the given Command::Kind for the player, under its next
+  // generation.
+  Command player_command(int kind, int player);
   void free_retired();
 
   Mode mode_ = Mode::Offline;

@@ -23,17 +23,6 @@ SynthEnvelope held(double attack, double release, double sustain = 1.0, double d
   return {attack, decay, sustain, release};
 }
 
-SynthTone tone(Wave wave, double start, double hz, double amp, const SynthEnvelope& env, double hold = 1e9) {
-  SynthTone t;
-  t.wave = wave;
-  t.start = start;
-  t.hz = hz;
-  t.amp = amp;
-  t.env = env;
-  t.hold = hold;
-  return t;
-}
-
 SynthTone glide(SynthTone t, double hz_end, double time) {
   t.hz_end = hz_end;
   t.glide = time;
@@ -41,26 +30,13 @@ SynthTone glide(SynthTone t, double hz_end, double time) {
 }
 
 SynthTone brass(double start, double hz, double amp, double hold, double bright = 2200.0) {
-  SynthTone t = tone(Wave::SAW, start, hz, amp, held(0.03, 0.07, 0.8, 0.25), hold);
+  SynthTone t = SynthTone::make(Wave::SAW, start, hz, amp, held(0.03, 0.07, 0.8, 0.25), hold);
   t.cutoff = 350.0;
   t.cutoff_env = bright;
   t.q = 0.9;
   t.vibrato_hz = 5.2;
   t.vibrato_cents = 7.0;
   return t;
-}
-
-SynthNoise noise(Filter filter, double start, double hz, double q, double amp, const SynthEnvelope& env,
-                 double hold = 1e9) {
-  SynthNoise n;
-  n.filter = filter;
-  n.start = start;
-  n.hz = hz;
-  n.q = q;
-  n.amp = amp;
-  n.env = env;
-  n.hold = hold;
-  return n;
 }
 
 SynthNoise sweep(SynthNoise n, double hz_end, double time) {
@@ -99,9 +75,9 @@ class Mix {
 // --- interface ---
 
 SoundBuffer click(Mix& m) {
-  m.add(tone(Wave::SINE, 0.0, 2400.0, 0.5, hit(0.008)));
-  m.add(tone(Wave::SINE, 0.0, 1200.0, 0.3, hit(0.012)));
-  m.add(noise(Filter::HIGHPASS, 0.0, 4000.0, 0.7, 0.3, hit(0.004)));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 2400.0, 0.5, hit(0.008)));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 1200.0, 0.3, hit(0.012)));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 4000.0, 0.7, 0.3, hit(0.004)));
   return m.done();
 }
 
@@ -112,16 +88,16 @@ SoundBuffer select(Mix& m) {
 }
 
 SoundBuffer order(Mix& m) {
-  m.add(glide(tone(Wave::TRIANGLE, 0.0, 540.0, 0.6, hit(0.04)), 480.0, 0.03));
-  m.add(noise(Filter::BANDPASS, 0.0, 1800.0, 3.0, 0.45, hit(0.01)));
-  m.add(tone(Wave::TRIANGLE, 0.07, 720.0, 0.5, hit(0.05)));
-  m.add(noise(Filter::BANDPASS, 0.07, 2400.0, 3.0, 0.3, hit(0.008)));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.0, 540.0, 0.6, hit(0.04)), 480.0, 0.03));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 1800.0, 3.0, 0.45, hit(0.01)));
+  m.add(SynthTone::make(Wave::TRIANGLE, 0.07, 720.0, 0.5, hit(0.05)));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.07, 2400.0, 3.0, 0.3, hit(0.008)));
   return m.done();
 }
 
 // A sword drawn from its scabbard: a rising scrape that ends in a ring.
 SoundBuffer draw(Mix& m) {
-  SynthNoise scrape = sweep(noise(Filter::BANDPASS, 0.0, 2500.0, 4.0, 0.9, held(0.04, 0.04, 0.6, 0.3), 0.27),
+  SynthNoise scrape = sweep(SynthNoise::make(Filter::BANDPASS, 0.0, 2500.0, 4.0, 0.9, held(0.04, 0.04, 0.6, 0.3), 0.27),
                             7000.0, 0.15);
   scrape.flutter_hz = 55.0;
   m.add(scrape);
@@ -131,7 +107,7 @@ SoundBuffer draw(Mix& m) {
 
 SoundBuffer error(Mix& m) {
   for (const auto& [start, hz, hold] : {std::array<double, 3>{0.0, 196.0, 0.11}, {0.14, 165.0, 0.17}}) {
-    SynthTone t = tone(Wave::SQUARE, start, hz, 0.35, held(0.005, 0.03, 0.7, 0.1), hold);
+    SynthTone t = SynthTone::make(Wave::SQUARE, start, hz, 0.35, held(0.005, 0.03, 0.7, 0.1), hold);
     t.cutoff = 1300.0;
     m.add(t);
   }
@@ -140,14 +116,14 @@ SoundBuffer error(Mix& m) {
 
 // A door creaks open and thumps shut behind the unit.
 SoundBuffer enter(Mix& m) {
-  SynthTone creak = tone(Wave::SAW, 0.0, 180.0, 0.16, held(0.03, 0.04, 0.5, 0.1), 0.18);
+  SynthTone creak = SynthTone::make(Wave::SAW, 0.0, 180.0, 0.16, held(0.03, 0.04, 0.5, 0.1), 0.18);
   creak.cutoff = 900.0;
   creak.q = 4.0;
   creak.vibrato_hz = 23.0;
   creak.vibrato_cents = 60.0;
   m.add(glide(creak, 230.0, 0.1));
-  m.add(glide(tone(Wave::SINE, 0.2, 95.0, 0.8, hit(0.12)), 60.0, 0.05));
-  m.add(noise(Filter::LOWPASS, 0.2, 600.0, 0.7, 0.5, hit(0.05)));
+  m.add(glide(SynthTone::make(Wave::SINE, 0.2, 95.0, 0.8, hit(0.12)), 60.0, 0.05));
+  m.add(SynthNoise::make(Filter::LOWPASS, 0.2, 600.0, 0.7, 0.5, hit(0.05)));
   return m.done();
 }
 
@@ -164,8 +140,8 @@ SoundBuffer ready(Mix& m) {
 SoundBuffer built(Mix& m) {
   for (int i = 0; i < 3; ++i) {
     const double t = 0.12 * i;
-    m.add(glide(tone(Wave::TRIANGLE, t, 420.0, 0.55, hit(0.04)), 380.0, 0.03));
-    m.add(noise(Filter::BANDPASS, t, 2200.0, 2.0, 0.4, hit(0.015)));
+    m.add(glide(SynthTone::make(Wave::TRIANGLE, t, 420.0, 0.55, hit(0.04)), 380.0, 0.03));
+    m.add(SynthNoise::make(Filter::BANDPASS, t, 2200.0, 2.0, 0.4, hit(0.015)));
   }
   const std::array<double, 4> chord{523.25, 659.25, 783.99, 1046.5};
   for (std::size_t i = 0; i < chord.size(); ++i) {
@@ -177,7 +153,8 @@ SoundBuffer built(Mix& m) {
 SoundBuffer talk(Mix& m) {
   const std::array<double, 3> notes{620.0, 740.0, 560.0};
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    SynthTone t = tone(Wave::SQUARE, 0.065 * static_cast<double>(i), notes[i], 0.3, held(0.004, 0.012, 0.8), 0.035);
+    SynthTone t =
+        SynthTone::make(Wave::SQUARE, 0.065 * static_cast<double>(i), notes[i], 0.3, held(0.004, 0.012, 0.8), 0.035);
     t.cutoff = 2000.0;
     m.add(t);
   }
@@ -191,7 +168,7 @@ SoundBuffer banner(Mix& m) {
   m.add(brass(0.28, 659.25, 0.4, 0.12));
   m.add(brass(0.42, 783.99, 0.45, 0.6));
   for (const double hz : {261.63, 329.63, 392.0}) m.add(brass(0.42, hz, 0.18, 0.6, 1200.0));
-  m.add(glide(tone(Wave::SINE, 0.42, 98.0, 0.5, hit(0.25)), 88.0, 0.1));
+  m.add(glide(SynthTone::make(Wave::SINE, 0.42, 98.0, 0.5, hit(0.25)), 88.0, 0.1));
   return m.done();
 }
 
@@ -202,7 +179,7 @@ SoundBuffer objective(Mix& m) {
   for (int i = 0; i < 6; ++i) {
     const double t = 0.3 + 0.07 * i;
     const double hz = m.random(2200.0, 3600.0);
-    m.add(tone(Wave::SINE, t, hz, 0.07, hit(0.08)));
+    m.add(SynthTone::make(Wave::SINE, t, hz, 0.07, hit(0.08)));
   }
   return m.done();
 }
@@ -234,8 +211,8 @@ SoundBuffer victory(Mix& m) {
     m.add(t);
   }
   for (const double t : {0.45, 1.08}) {
-    m.add(glide(tone(Wave::SINE, t, 104.0, 0.6, hit(0.25)), 92.0, 0.08));
-    m.add(noise(Filter::LOWPASS, t, 300.0, 0.7, 0.4, hit(0.08)));
+    m.add(glide(SynthTone::make(Wave::SINE, t, 104.0, 0.6, hit(0.25)), 92.0, 0.08));
+    m.add(SynthNoise::make(Filter::LOWPASS, t, 300.0, 0.7, 0.4, hit(0.08)));
   }
   return m.done();
 }
@@ -245,37 +222,37 @@ SoundBuffer victory(Mix& m) {
 SoundBuffer hit_sword(Mix& m) {
   m.partials(0.0, 820.0, {1.0, 2.32, 3.87, 5.21, 7.4}, {1.0, 0.7, 0.5, 0.35, 0.2}, {0.13, 0.1, 0.07, 0.05, 0.035},
              0.4);
-  m.add(noise(Filter::HIGHPASS, 0.0, 3000.0, 0.7, 0.6, hit(0.02)));
-  m.add(tone(Wave::SINE, 0.0, 180.0, 0.3, hit(0.05)));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 3000.0, 0.7, 0.6, hit(0.02)));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 180.0, 0.3, hit(0.05)));
   return m.done();
 }
 
 // A crude club or blade: more thud than ring.
 SoundBuffer hit_goblin(Mix& m) {
-  m.add(glide(tone(Wave::SINE, 0.0, 150.0, 0.9, hit(0.09)), 55.0, 0.04));
-  m.add(noise(Filter::LOWPASS, 0.0, 1200.0, 0.7, 0.6, hit(0.05)));
-  m.add(noise(Filter::BANDPASS, 0.005, 500.0, 1.5, 0.4, hit(0.1)));
+  m.add(glide(SynthTone::make(Wave::SINE, 0.0, 150.0, 0.9, hit(0.09)), 55.0, 0.04));
+  m.add(SynthNoise::make(Filter::LOWPASS, 0.0, 1200.0, 0.7, 0.6, hit(0.05)));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.005, 500.0, 1.5, 0.4, hit(0.1)));
   m.partials(0.0, 610.0, {1.0, 2.9}, {1.0, 0.5}, {0.06, 0.04}, 0.15);
   return m.done();
 }
 
 SoundBuffer swing(Mix& m) {
-  m.add(sweep(noise(Filter::BANDPASS, 0.0, 500.0, 2.5, 1.0, hit(0.06, 0.09)), 2200.0, 0.08));
+  m.add(sweep(SynthNoise::make(Filter::BANDPASS, 0.0, 500.0, 2.5, 1.0, hit(0.06, 0.09)), 2200.0, 0.08));
   return m.done();
 }
 
 SoundBuffer bow(Mix& m) {
   m.pluck(0.0, 140.0, 0.6, 0.35, 0.9);
   m.pluck(0.0, 280.0, 0.2, 0.25, 0.7);
-  m.add(noise(Filter::HIGHPASS, 0.0, 2500.0, 0.7, 0.4, hit(0.015)));
-  m.add(sweep(noise(Filter::BANDPASS, 0.02, 1500.0, 2.0, 0.3, hit(0.04, 0.02)), 3500.0, 0.05));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 2500.0, 0.7, 0.4, hit(0.015)));
+  m.add(sweep(SynthNoise::make(Filter::BANDPASS, 0.02, 1500.0, 2.0, 0.3, hit(0.04, 0.02)), 3500.0, 0.05));
   return m.done();
 }
 
 SoundBuffer arrow_hit(Mix& m) {
-  m.add(glide(tone(Wave::TRIANGLE, 0.0, 260.0, 0.8, hit(0.03)), 120.0, 0.02));
-  m.add(noise(Filter::BANDPASS, 0.0, 1200.0, 1.5, 0.6, hit(0.02)));
-  SynthTone shaft = tone(Wave::SINE, 0.01, 330.0, 0.15, hit(0.12));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.0, 260.0, 0.8, hit(0.03)), 120.0, 0.02));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 1200.0, 1.5, 0.6, hit(0.02)));
+  SynthTone shaft = SynthTone::make(Wave::SINE, 0.01, 330.0, 0.15, hit(0.12));
   shaft.vibrato_hz = 30.0;
   shaft.vibrato_cents = 80.0;
   m.add(shaft);
@@ -283,35 +260,35 @@ SoundBuffer arrow_hit(Mix& m) {
 }
 
 SoundBuffer throw_sound(Mix& m) {
-  SynthNoise n = sweep(noise(Filter::BANDPASS, 0.0, 900.0, 3.0, 0.9, hit(0.07, 0.05)), 3000.0, 0.06);
+  SynthNoise n = sweep(SynthNoise::make(Filter::BANDPASS, 0.0, 900.0, 3.0, 0.9, hit(0.07, 0.05)), 3000.0, 0.06);
   n.flutter_hz = 16.0;
   m.add(n);
   return m.done();
 }
 
 SoundBuffer explosion(Mix& m) {
-  m.add(sweep(noise(Filter::LOWPASS, 0.0, 4000.0, 0.8, 1.0, hit(0.38, 0.005)), 150.0, 0.3));
-  m.add(glide(tone(Wave::SINE, 0.0, 80.0, 0.9, hit(0.38, 0.004)), 30.0, 0.25));
+  m.add(sweep(SynthNoise::make(Filter::LOWPASS, 0.0, 4000.0, 0.8, 1.0, hit(0.38, 0.005)), 150.0, 0.3));
+  m.add(glide(SynthTone::make(Wave::SINE, 0.0, 80.0, 0.9, hit(0.38, 0.004)), 30.0, 0.25));
   for (int i = 0; i < 14; ++i) {
     const double t = m.random(0.05, 0.7);
     const double hz = m.random(1500.0, 3500.0);
     const double amp = m.random(0.1, 0.3);
-    m.add(noise(Filter::HIGHPASS, t, hz, 0.7, amp, hit(0.01)));
+    m.add(SynthNoise::make(Filter::HIGHPASS, t, hz, 0.7, amp, hit(0.01)));
   }
   return m.done();
 }
 
 SoundBuffer boom(Mix& m) {
-  m.add(glide(tone(Wave::SINE, 0.0, 110.0, 1.0, hit(0.35, 0.003)), 38.0, 0.12));
-  m.add(noise(Filter::LOWPASS, 0.0, 300.0, 0.7, 0.6, hit(0.15, 0.003)));
+  m.add(glide(SynthTone::make(Wave::SINE, 0.0, 110.0, 1.0, hit(0.35, 0.003)), 38.0, 0.12));
+  m.add(SynthNoise::make(Filter::LOWPASS, 0.0, 300.0, 0.7, 0.6, hit(0.15, 0.003)));
   return m.done();
 }
 
 // A building breaks apart: a crack, a long rumble and falling debris.
 SoundBuffer collapse(Mix& m) {
-  m.add(noise(Filter::HIGHPASS, 0.0, 1500.0, 0.7, 0.6, hit(0.06)));
-  m.add(tone(Wave::SINE, 0.0, 60.0, 0.6, hit(0.5, 0.01)));
-  m.add(sweep(noise(Filter::LOWPASS, 0.0, 1800.0, 0.7, 0.9, {0.1, 0.9, 0.0, 0.15}, 1.6), 250.0, 0.8));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 1500.0, 0.7, 0.6, hit(0.06)));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 60.0, 0.6, hit(0.5, 0.01)));
+  m.add(sweep(SynthNoise::make(Filter::LOWPASS, 0.0, 1800.0, 0.7, 0.9, {0.1, 0.9, 0.0, 0.15}, 1.6), 250.0, 0.8));
   for (int i = 0; i < 25; ++i) {
     const double t = m.random(0.05, 1.8);
     const double fade = 1.0 - t / 2.2;
@@ -319,8 +296,8 @@ SoundBuffer collapse(Mix& m) {
     const double amp = m.random(0.2, 0.5) * fade;
     const double decay = m.random(0.03, 0.08);
     const double dust = m.random(800.0, 2500.0);
-    m.add(glide(tone(Wave::TRIANGLE, t, hz, amp, hit(decay)), hz * 0.7, 0.03));
-    m.add(noise(Filter::BANDPASS, t, dust, 1.5, 0.3 * fade, hit(0.02)));
+    m.add(glide(SynthTone::make(Wave::TRIANGLE, t, hz, amp, hit(decay)), hz * 0.7, 0.03));
+    m.add(SynthNoise::make(Filter::BANDPASS, t, dust, 1.5, 0.3 * fade, hit(0.02)));
   }
   return m.done();
 }
@@ -332,7 +309,8 @@ SoundBuffer horn(Mix& m) {
     double start, hz, hold;
   };
   for (const Note& n : {Note{0.0, 146.83, 0.35}, Note{0.4, 220.0, 1.1}}) {
-    SynthTone t = glide(tone(Wave::SAW, n.start, n.hz * 0.94, 0.5, held(0.08, 0.12, 0.85, 0.3), n.hold), n.hz, 0.05);
+    SynthTone t =
+        glide(SynthTone::make(Wave::SAW, n.start, n.hz * 0.94, 0.5, held(0.08, 0.12, 0.85, 0.3), n.hold), n.hz, 0.05);
     t.cutoff = 300.0;
     t.cutoff_env = 1800.0;
     t.q = 1.2;
@@ -355,7 +333,7 @@ SoundBuffer horn_goblin(Mix& m) {
   };
   for (const Note& n : {Note{0.0, 130.81, 130.81, 0.5}, Note{0.55, 138.0, 116.0, 0.9}}) {
     for (const double detune : {1.0, 1.012}) {
-      SynthTone t = glide(tone(Wave::SAW, n.start, n.hz * detune, 0.35, held(0.06, 0.12, 0.85, 0.3), n.hold),
+      SynthTone t = glide(SynthTone::make(Wave::SAW, n.start, n.hz * detune, 0.35, held(0.06, 0.12, 0.85, 0.3), n.hold),
                           n.end_hz * detune, 0.6);
       t.cutoff = 250.0;
       t.cutoff_env = 1400.0;
@@ -364,10 +342,10 @@ SoundBuffer horn_goblin(Mix& m) {
       t.vibrato_cents = 30.0;
       m.add(t);
     }
-    SynthTone buzz = tone(Wave::SQUARE, n.start, n.hz / 2.0, 0.12, held(0.06, 0.12, 0.85, 0.3), n.hold);
+    SynthTone buzz = SynthTone::make(Wave::SQUARE, n.start, n.hz / 2.0, 0.12, held(0.06, 0.12, 0.85, 0.3), n.hold);
     buzz.cutoff = 700.0;
     m.add(glide(buzz, n.end_hz / 2.0, 0.6));
-    m.add(noise(Filter::BANDPASS, n.start, 900.0, 1.0, 0.12, held(0.06, 0.12, 0.85, 0.3), n.hold));
+    m.add(SynthNoise::make(Filter::BANDPASS, n.start, 900.0, 1.0, 0.12, held(0.06, 0.12, 0.85, 0.3), n.hold));
   }
   return m.done();
 }
@@ -378,11 +356,11 @@ SoundBuffer mend(Mix& m) {
     m.bell(0.09 * static_cast<double>(i), notes[i], 1.0, 0.8, 0.2, 0.3, {0.002, 0.35, 0.0, 0.12}, 0.9);
   }
   for (const double hz : {261.63, 392.0, 523.25}) {
-    m.add(tone(Wave::SINE, 0.0, hz, 0.12, held(0.2, 0.2, 1.0), 0.9));
+    m.add(SynthTone::make(Wave::SINE, 0.0, hz, 0.12, held(0.2, 0.2, 1.0), 0.9));
   }
   for (int i = 0; i < 12; ++i) {
     const double t = m.random(0.05, 1.0);
-    m.add(tone(Wave::SINE, t, m.random(2000.0, 4500.0), 0.08, hit(0.08)));
+    m.add(SynthTone::make(Wave::SINE, t, m.random(2000.0, 4500.0), 0.08, hit(0.08)));
   }
   return m.done();
 }
@@ -390,68 +368,68 @@ SoundBuffer mend(Mix& m) {
 // --- work and gathering ---
 
 SoundBuffer work_axe(Mix& m) {
-  m.add(noise(Filter::BANDPASS, 0.0, 1100.0, 1.8, 0.9, hit(0.025)));
-  m.add(glide(tone(Wave::TRIANGLE, 0.0, 190.0, 0.6, hit(0.06)), 150.0, 0.04));
-  m.add(tone(Wave::SINE, 0.0, 620.0, 0.2, hit(0.03)));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 1100.0, 1.8, 0.9, hit(0.025)));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.0, 190.0, 0.6, hit(0.06)), 150.0, 0.04));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 620.0, 0.2, hit(0.03)));
   return m.done();
 }
 
 SoundBuffer work_pickaxe(Mix& m) {
   m.partials(0.0, 2100.0, {1.0, 2.4, 3.9}, {1.0, 0.5, 0.3}, {0.09, 0.06, 0.04}, 0.4);
-  m.add(noise(Filter::HIGHPASS, 0.0, 2500.0, 0.7, 0.7, hit(0.012)));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 2500.0, 0.7, 0.7, hit(0.012)));
   for (int i = 0; i < 5; ++i) {
-    m.add(noise(Filter::BANDPASS, m.random(0.02, 0.15), 3000.0, 2.0, 0.15, hit(0.008)));
+    m.add(SynthNoise::make(Filter::BANDPASS, m.random(0.02, 0.15), 3000.0, 2.0, 0.15, hit(0.008)));
   }
   return m.done();
 }
 
 SoundBuffer work_hammer(Mix& m) {
-  m.add(glide(tone(Wave::TRIANGLE, 0.0, 330.0, 0.7, hit(0.035)), 300.0, 0.02));
-  m.add(noise(Filter::BANDPASS, 0.0, 2500.0, 2.0, 0.6, hit(0.01)));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.0, 330.0, 0.7, hit(0.035)), 300.0, 0.02));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 2500.0, 2.0, 0.6, hit(0.01)));
   m.partials(0.0, 1250.0, {1.0, 2.6}, {1.0, 0.5}, {0.08, 0.05}, 0.2);
   return m.done();
 }
 
 // A sickle through ripe grain: a swish and a snip.
 SoundBuffer work_knife(Mix& m) {
-  SynthNoise swish = noise(Filter::HIGHPASS, 0.0, 3500.0, 0.7, 0.6, hit(0.05, 0.01));
+  SynthNoise swish = SynthNoise::make(Filter::HIGHPASS, 0.0, 3500.0, 0.7, 0.6, hit(0.05, 0.01));
   swish.flutter_hz = 90.0;
   m.add(swish);
-  m.add(noise(Filter::BANDPASS, 0.08, 6000.0, 3.0, 0.5, hit(0.008)));
-  m.add(noise(Filter::BANDPASS, 0.0, 2000.0, 0.8, 0.25, hit(0.08, 0.02)));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.08, 6000.0, 3.0, 0.5, hit(0.008)));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 2000.0, 0.8, 0.25, hit(0.08, 0.02)));
   return m.done();
 }
 
 SoundBuffer gather_wood(Mix& m) {
-  m.add(glide(tone(Wave::TRIANGLE, 0.0, 230.0, 0.6, hit(0.05)), 200.0, 0.03));
-  m.add(noise(Filter::BANDPASS, 0.0, 900.0, 2.0, 0.5, hit(0.02)));
-  m.add(glide(tone(Wave::TRIANGLE, 0.13, 300.0, 0.55, hit(0.05)), 260.0, 0.03));
-  m.add(noise(Filter::BANDPASS, 0.13, 1100.0, 2.0, 0.45, hit(0.02)));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.0, 230.0, 0.6, hit(0.05)), 200.0, 0.03));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.0, 900.0, 2.0, 0.5, hit(0.02)));
+  m.add(glide(SynthTone::make(Wave::TRIANGLE, 0.13, 300.0, 0.55, hit(0.05)), 260.0, 0.03));
+  m.add(SynthNoise::make(Filter::BANDPASS, 0.13, 1100.0, 2.0, 0.45, hit(0.02)));
   return m.done();
 }
 
 SoundBuffer gather_gold(Mix& m) {
   m.partials(0.0, 2600.0, {1.0, 2.76, 5.4}, {1.0, 0.5, 0.25}, {0.12, 0.07, 0.04}, 0.35);
   m.partials(0.11, 3100.0, {1.0, 2.76, 5.4}, {1.0, 0.5, 0.25}, {0.1, 0.06, 0.03}, 0.28);
-  m.add(noise(Filter::HIGHPASS, 0.0, 5000.0, 0.7, 0.3, hit(0.005)));
-  m.add(noise(Filter::HIGHPASS, 0.11, 5000.0, 0.7, 0.25, hit(0.005)));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.0, 5000.0, 0.7, 0.3, hit(0.005)));
+  m.add(SynthNoise::make(Filter::HIGHPASS, 0.11, 5000.0, 0.7, 0.25, hit(0.005)));
   return m.done();
 }
 
 // Water poured on a field: a splash and a few bubbles.
 SoundBuffer gather_food(Mix& m) {
-  m.add(sweep(noise(Filter::LOWPASS, 0.0, 3000.0, 0.7, 0.7, hit(0.12, 0.005)), 800.0, 0.1));
+  m.add(sweep(SynthNoise::make(Filter::LOWPASS, 0.0, 3000.0, 0.7, 0.7, hit(0.12, 0.005)), 800.0, 0.1));
   for (int i = 0; i < 6; ++i) {
     const double hz = m.random(500.0, 1100.0);
-    m.add(glide(tone(Wave::SINE, m.random(0.02, 0.25), hz, 0.2, hit(0.03)), hz * 1.8, 0.02));
+    m.add(glide(SynthTone::make(Wave::SINE, m.random(0.02, 0.25), hz, 0.2, hit(0.03)), hz * 1.8, 0.02));
   }
   return m.done();
 }
 
 // Coins poured into the store.
 SoundBuffer deposit(Mix& m) {
-  m.add(tone(Wave::SINE, 0.0, 150.0, 0.4, hit(0.04)));
-  m.add(noise(Filter::LOWPASS, 0.0, 900.0, 0.7, 0.4, hit(0.03)));
+  m.add(SynthTone::make(Wave::SINE, 0.0, 150.0, 0.4, hit(0.04)));
+  m.add(SynthNoise::make(Filter::LOWPASS, 0.0, 900.0, 0.7, 0.4, hit(0.03)));
   for (const double at : {0.0, 0.05, 0.09, 0.16, 0.21, 0.3}) {
     const double t = at + m.random(0.0, 0.015);
     m.partials(t, m.random(2800.0, 3800.0), {1.0, 2.1, 3.4}, {1.0, 0.55, 0.3}, {0.15, 0.1, 0.06}, 0.25);

@@ -173,36 +173,24 @@ class Band {
 
   // --- percussion, on the drum section ---
   void kick(double t, double amp) {
-    SynthTone k;
-    k.start = t;
-    k.hz = 130.0;
+    SynthTone k = SynthTone::make(Wave::SINE, t, 130.0, amp, {0.001, 0.16, 0.0, 0.05});
     k.hz_end = 45.0;
     k.glide = 0.03;
-    k.amp = amp;
-    k.env = {0.001, 0.16, 0.0, 0.05};
     SynthParts::add_tone(sections_[DRUMS], k);
   }
   void snare(double t, double amp) {
     noise(t, Filter::BANDPASS, 1900.0, 0.7, amp, 0.11, 0.001);
-    SynthTone body;
-    body.start = t;
-    body.hz = 200.0;
+    SynthTone body = SynthTone::make(Wave::SINE, t, 200.0, amp * 0.5, {0.001, 0.05, 0.0, 0.05});
     body.hz_end = 170.0;
-    body.amp = amp * 0.5;
-    body.env = {0.001, 0.05, 0.0, 0.05};
     SynthParts::add_tone(sections_[DRUMS], body);
   }
   void hat(double t, double amp) { noise(t, Filter::HIGHPASS, 7500.0, 0.7, amp, 0.03, 0.001); }
   void shaker(double t, double amp) { noise(t, Filter::HIGHPASS, 5000.0, 0.7, amp, 0.035, 0.012); }
   // A big low drum (taiko or frame drum).
   void drum(double t, double hz, double amp, double decay) {
-    SynthTone d;
-    d.start = t;
-    d.hz = hz * 1.25;
+    SynthTone d = SynthTone::make(Wave::SINE, t, hz * 1.25, amp, {0.001, decay, 0.0, 0.05});
     d.hz_end = hz;
     d.glide = 0.02;
-    d.amp = amp;
-    d.env = {0.001, decay, 0.0, 0.05};
     SynthParts::add_tone(sections_[DRUMS], d);
     noise(t, Filter::LOWPASS, 500.0, 0.7, amp * 0.5, decay * 0.3, 0.001);
   }
@@ -214,25 +202,14 @@ class Band {
   // Bowed strings or a soft pad: detuned saws, slow attack, low-passed.
   void strings(Section p, double t, double length, int midi, double amp, double cutoff, double release = 0.2) {
     for (const double cents : {-6.0, 5.0}) {
-      SynthTone s;
-      s.wave = Wave::SAW;
-      s.start = t;
-      s.hold = length;
-      s.hz = SynthTools::hz(midi + cents / 100.0);
-      s.amp = amp / 2.0;
-      s.env = {std::min(0.25, length * 0.3), 0.5, 0.85, release};
+      SynthTone s = SynthTone::make(Wave::SAW, t, SynthTools::hz(midi + cents / 100.0), amp / 2.0,
+                                    {std::min(0.25, length * 0.3), 0.5, 0.85, release}, length);
       s.cutoff = cutoff;  // the detuning gives the ensemble its motion
       SynthParts::add_tone(sections_[p], s);
     }
   }
   void brass(Section p, double t, double length, int midi, double amp, double bright) {
-    SynthTone b;
-    b.wave = Wave::SAW;
-    b.start = t;
-    b.hold = length;
-    b.hz = SynthTools::hz(midi);
-    b.amp = amp;
-    b.env = {0.035, 0.3, 0.75, 0.08};
+    SynthTone b = SynthTone::make(Wave::SAW, t, SynthTools::hz(midi), amp, {0.035, 0.3, 0.75, 0.08}, length);
     b.cutoff = 300.0;
     b.cutoff_env = bright;
     b.q = 0.9;
@@ -242,36 +219,18 @@ class Band {
   }
   // A wooden flute: triangle with breath and vibrato.
   void flute(Section p, double t, double length, int midi, double amp) {
-    SynthTone f;
-    f.wave = Wave::TRIANGLE;
-    f.start = t;
-    f.hold = length;
-    f.hz = SynthTools::hz(midi);
-    f.amp = amp;
-    f.env = {0.04, 0.3, 0.8, 0.08};
+    SynthTone f = SynthTone::make(Wave::TRIANGLE, t, SynthTools::hz(midi), amp, {0.04, 0.3, 0.8, 0.08}, length);
     f.cutoff = 3500.0;
     f.vibrato_hz = 5.2;
     f.vibrato_cents = length > 0.3 ? 12.0 : 4.0;
     SynthParts::add_tone(sections_[p], f);
-    SynthNoise breath;
-    breath.start = t;
-    breath.hold = length;
-    breath.filter = Filter::BANDPASS;
-    breath.hz = SynthTools::hz(midi) * 2.0;
-    breath.q = 2.0;
-    breath.amp = amp * 0.12;
-    breath.env = {0.03, 0.1, 0.4, 0.05};
+    const SynthNoise breath = SynthNoise::make(Filter::BANDPASS, t, SynthTools::hz(midi) * 2.0, 2.0, amp * 0.12,
+                                               {0.03, 0.1, 0.4, 0.05}, length);
     SynthParts::add_noise(sections_[p], breath, rng_);
   }
   // A reedy voice for laments: a filtered square.
   void reed(Section p, double t, double length, int midi, double amp) {
-    SynthTone r;
-    r.wave = Wave::SQUARE;
-    r.start = t;
-    r.hold = length;
-    r.hz = SynthTools::hz(midi);
-    r.amp = amp;
-    r.env = {0.06, 0.4, 0.8, 0.15};
+    SynthTone r = SynthTone::make(Wave::SQUARE, t, SynthTools::hz(midi), amp, {0.06, 0.4, 0.8, 0.15}, length);
     r.cutoff = 900.0;
     r.cutoff_env = 700.0;
     r.vibrato_hz = 4.5;
@@ -281,25 +240,13 @@ class Band {
   // A round bass: sine with a little triangle edge.
   void bass(double t, double length, int midi, double amp) {
     for (const auto& [wave, share] : {std::pair{Wave::SINE, 0.75}, std::pair{Wave::TRIANGLE, 0.25}}) {
-      SynthTone b;
-      b.wave = wave;
-      b.start = t;
-      b.hold = length;
-      b.hz = SynthTools::hz(midi);
-      b.amp = amp * share;
-      b.env = {0.01, 0.4, 0.7, 0.06};
-      SynthParts::add_tone(sections_[BASS], b);
+      SynthParts::add_tone(sections_[BASS],
+                           SynthTone::make(wave, t, SynthTools::hz(midi), amp * share, {0.01, 0.4, 0.7, 0.06}, length));
     }
   }
   // A driving bass: filtered saw with a plucky filter envelope.
   void drive_bass(double t, double length, int midi, double amp) {
-    SynthTone b;
-    b.wave = Wave::SAW;
-    b.start = t;
-    b.hold = length;
-    b.hz = SynthTools::hz(midi);
-    b.amp = amp;
-    b.env = {0.003, 0.12, 0.5, 0.04};
+    SynthTone b = SynthTone::make(Wave::SAW, t, SynthTools::hz(midi), amp, {0.003, 0.12, 0.5, 0.04}, length);
     b.cutoff = 220.0;
     b.cutoff_env = 900.0;
     b.q = 1.1;
@@ -363,14 +310,7 @@ class Band {
 
  private:
   void noise(double t, Filter f, double hz, double q, double amp, double decay, double attack) {
-    SynthNoise n;
-    n.start = t;
-    n.filter = f;
-    n.hz = hz;
-    n.q = q;
-    n.amp = amp;
-    n.env = {attack, decay, 0.0, 0.05};
-    SynthParts::add_noise(sections_[DRUMS], n, rng_);
+    SynthParts::add_noise(sections_[DRUMS], SynthNoise::make(f, t, hz, q, amp, {attack, decay, 0.0, 0.05}), rng_);
   }
 
   const Song& song_;

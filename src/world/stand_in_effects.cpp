@@ -9,14 +9,7 @@ namespace ewt::stand_in {
 namespace {
 
 StandInPicture strip_pic(const std::string& path, int fw, int fh, int count, const std::string& group, bool fixed) {
-  StandInPicture p;
-  p.path = path;
-  p.frame_w = fw;
-  p.frame_h = fh;
-  p.rows = {count};
-  p.group = group;
-  p.fixed_counts = fixed;
-  return p;
+  return sheet_pic(path, fw, fh, {count}, -1, group, fixed);
 }
 
 // A single picture is a one-frame sheet whose frame size is reported as 0.

@@ -91,34 +91,38 @@ Color grass_at(uint64_t seed, int x, int y, Color main, Color hi, Color lo) {
   return main;
 }
 
-void ground_tile(Image& img, int ox, int oy, int col, int row, uint64_t seed) {
+// Paints every pixel inside the shape of the tile at (col, row) with
+// colour_at(x, y, d, along), d and along as depth() gives them.
+template <class ColourAt>
+void paint_tile(Image& img, int ox, int oy, int col, int row, const ColourAt& colour_at) {
   const Open o = open_of(col, row);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
       int along = 0;
       const int d = depth(o, x, y, along);
       if (d < 0) continue;
-      const int sand = 9 + wobble(along);
-      Color c = grass_at(seed, x, y, GRASS, GRASS_HI, GRASS_LO);
-      if (d < 2) c = WET_SAND;
-      else if (d < sand) c = (hash_noise(seed + 2, x % P, y % P) % 11 == 0) ? SAND_LO : SAND;
-      else if (d < sand + 2) c = GRASS_LO;  // the grass edge over the sand
-      img.set(ox + x, oy + y, c);
+      img.set(ox + x, oy + y, colour_at(x, y, d, along));
     }
 }
 
+void ground_tile(Image& img, int ox, int oy, int col, int row, uint64_t seed) {
+  paint_tile(img, ox, oy, col, row, [seed](int x, int y, int d, int along) {
+    const int sand = 9 + wobble(along);
+    Color c = grass_at(seed, x, y, GRASS, GRASS_HI, GRASS_LO);
+    if (d < 2) c = WET_SAND;
+    else if (d < sand) c = (hash_noise(seed + 2, x % P, y % P) % 11 == 0) ? SAND_LO : SAND;
+    else if (d < sand + 2) c = GRASS_LO;  // the grass edge over the sand
+    return c;
+  });
+}
+
 void highland_tile(Image& img, int ox, int oy, int col, int row, uint64_t seed) {
-  const Open o = open_of(col, row);
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x) {
-      int along = 0;
-      const int d = depth(o, x, y, along);
-      if (d < 0) continue;
-      Color c = grass_at(seed + 7, x, y, HIGH, HIGH_HI, HIGH_LO);
-      if (d < 2) c = RIM;
-      else if (d < 4 + wobble(along) / 2) c = HIGH_HI;  // the lit lip of the plateau
-      img.set(ox + x, oy + y, c);
-    }
+  paint_tile(img, ox, oy, col, row, [seed](int x, int y, int d, int along) {
+    Color c = grass_at(seed + 7, x, y, HIGH, HIGH_HI, HIGH_LO);
+    if (d < 2) c = RIM;
+    else if (d < 4 + wobble(along) / 2) c = HIGH_HI;  // the lit lip of the plateau
+    return c;
+  });
 }
 
 // A rock face under a plateau; `k` 0 open on the left, 1 closed, 2 open on

@@ -18,6 +18,26 @@ TeamShades steel_shades() { return {STEEL, mix(STEEL, WHITE, 128), STEEL_LO}; }
 TeamShades wood_shades() { return {WOOD, WOOD_HI, WOOD_LO}; }
 TeamShades cloth_red_shades() { return {ROOF, ROOF_HI, ROOF_LO}; }
 
+StandInPicture sheet_pic(const std::string& path, int fw, int fh, std::vector<int> rows, int feet,
+                         const std::string& group, bool fixed) {
+  StandInPicture p;
+  p.path = path;
+  p.frame_w = fw;
+  p.frame_h = fh;
+  p.rows = std::move(rows);
+  p.feet = feet;
+  p.group = group;
+  p.fixed_counts = fixed;
+  p.unit = feet >= 0;
+  return p;
+}
+
+Pose holding(Pose p, int arm, int item_deg) {
+  p.arm = arm;
+  p.item_deg = item_deg;
+  return p;
+}
+
 Pose idle_pose(int i, int n) {
   Pose p;
   const int breath = (i >= (n + 1) / 2) ? 1 : 0;

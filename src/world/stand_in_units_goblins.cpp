@@ -9,28 +9,14 @@ namespace {
 
 StandInPicture pic_of(const std::string& path, int frame, std::vector<int> rows, int feet, const std::string& group,
                       bool fixed) {
-  StandInPicture p;
-  p.path = path;
-  p.frame_w = frame;
-  p.frame_h = frame;
-  p.rows = std::move(rows);
-  p.feet = feet;
-  p.group = group;
-  p.fixed_counts = fixed;
-  p.unit = feet >= 0;
-  return p;
+  return sheet_pic(path, frame, frame, std::move(rows), feet, group, fixed);
 }
 
 // Pose of a goblin's animation: 0 idle, 1 run, 2 attack.
 using GoblinPose = Pose (*)(int anim, int i, int n);
 
 Pose swing_pose(int anim, int i, int n) {
-  if (anim == 0) {
-    Pose p = idle_pose(i, n);
-    p.arm = 35;
-    p.item_deg = 150;
-    return p;
-  }
+  if (anim == 0) return holding(idle_pose(i, n), 35, 150);
   if (anim == 1) {
     Pose p = run_pose(i, n);
     p.item_deg = p.arm + 120;
@@ -51,18 +37,8 @@ Pose swing_pose(int anim, int i, int n) {
 }
 
 Pose thrust_pose(int anim, int i, int n) {
-  if (anim == 0) {
-    Pose p = idle_pose(i, n);
-    p.arm = 30;
-    p.item_deg = 165;
-    return p;
-  }
-  if (anim == 1) {
-    Pose p = run_pose(i, n);
-    p.arm = 60;
-    p.item_deg = 110;
-    return p;
-  }
+  if (anim == 0) return holding(idle_pose(i, n), 30, 165);
+  if (anim == 1) return holding(run_pose(i, n), 60, 110);
   static constexpr int ARM[6] = {40, 25, 90, 100, 95, 55};
   static constexpr int LEAN[6] = {-1, -3, 4, 5, 3, 0};
   const int k = n <= 1 ? 0 : i * 5 / (n - 1);
@@ -76,18 +52,8 @@ Pose thrust_pose(int anim, int i, int n) {
 }
 
 Pose cast_pose(int anim, int i, int n) {
-  if (anim == 0) {
-    Pose p = idle_pose(i, n);
-    p.arm = 40;
-    p.item_deg = 178;
-    return p;
-  }
-  if (anim == 1) {
-    Pose p = run_pose(i, n);
-    p.arm = 45;
-    p.item_deg = 170;
-    return p;
-  }
+  if (anim == 0) return holding(idle_pose(i, n), 40, 178);
+  if (anim == 1) return holding(run_pose(i, n), 45, 170);
   Pose p;
   const int lift = std::min(i, 3);
   p.arm = 40 + lift * 30;

@@ -43,15 +43,7 @@ Pose from_keys(const Key (&keys)[N], int i) {
 }
 
 StandInPicture unit_pic(const std::string& path, int frame, int count, int feet, const std::string& group) {
-  StandInPicture p;
-  p.path = path;
-  p.frame_w = frame;
-  p.frame_h = frame;
-  p.rows = {count};
-  p.feet = feet;
-  p.group = group;
-  p.unit = true;
-  return p;
+  return sheet_pic(path, frame, frame, {count}, feet, group, false);
 }
 
 void add_figure_sheet(std::vector<SheetMaker>& out, const std::string& path, int frame, int count, int feet,
@@ -164,12 +156,7 @@ void add_warrior(std::vector<SheetMaker>& out, const std::string& dir, const Tea
 void add_archer(std::vector<SheetMaker>& out, const std::string& dir, const TeamShades& team) {
   const Look look = human_look("archer", team);
   const std::string g = "units/archer";
-  add_figure_sheet(out, dir + "archer_idle.png", 192, 6, 132, g, look, [](int i, int n) {
-    Pose p = idle_pose(i, n);
-    p.arm = 30;
-    p.item_deg = 90;
-    return p;
-  });
+  add_figure_sheet(out, dir + "archer_idle.png", 192, 6, 132, g, look, [](int i, int n) { return holding(idle_pose(i, n), 30, 90); });
   add_figure_sheet(out, dir + "archer_run.png", 192, 6, 132, g, look, [](int i, int n) {
     Pose p = run_pose(i, n);
     p.item_deg = 90;
@@ -191,12 +178,7 @@ void add_archer(std::vector<SheetMaker>& out, const std::string& dir, const Team
 void add_monk(std::vector<SheetMaker>& out, const std::string& dir, const TeamShades& team) {
   const Look look = human_look("monk", team);
   const std::string g = "units/monk";
-  add_figure_sheet(out, dir + "idle.png", 192, 6, 132, g, look, [](int i, int n) {
-    Pose p = idle_pose(i, n);
-    p.arm = 40;
-    p.item_deg = 178;
-    return p;
-  });
+  add_figure_sheet(out, dir + "idle.png", 192, 6, 132, g, look, [](int i, int n) { return holding(idle_pose(i, n), 40, 178); });
   add_figure_sheet(out, dir + "run.png", 192, 6, 132, g, look, [](int i, int n) {
     Pose p = run_pose(i, n);
     p.arm = 45 - p.step * 3;
@@ -281,21 +263,11 @@ void add_lancer(std::vector<SheetMaker>& out, const std::string& dir, const Team
   st.shadow_rx = 13;
   add_figure_sheet(
       out, dir + "lancer_idle.png", 320, 6, 238, g, look,
-      [](int i, int n) {
-        Pose p = idle_pose(i, n);
-        p.arm = 35;
-        p.item_deg = 160;
-        return p;
-      },
+      [](int i, int n) { return holding(idle_pose(i, n), 35, 160); },
       st);
   add_figure_sheet(
       out, dir + "lancer_run.png", 320, 6, 238, g, look,
-      [](int i, int n) {
-        Pose p = run_pose(i, n);
-        p.arm = 55;
-        p.item_deg = 115;
-        return p;
-      },
+      [](int i, int n) { return holding(run_pose(i, n), 55, 115); },
       st);
   static constexpr Key THRUST[] = {{40, 100, -10, 0, -2, -1, 0}, {25, 97, -15, 0, -3, -1, 0}, {90, 92, 20, 0, 4, 3, 1},
                                    {100, 92, 30, 0, 5, 4, 1},    {60, 100, 0, 0, 1, 1, 0}};

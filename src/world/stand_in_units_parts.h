@@ -46,9 +46,17 @@ TeamShades steel_shades();
 TeamShades wood_shades();
 TeamShades cloth_red_shades();
 
+// The catalogue entry of a sheet: frames of fw x fh, the frame count of
+// each row, the feet line (-1 where there is none; a sheet with one is a
+// standing figure) and its contact-sheet group.
+StandInPicture sheet_pic(const std::string& path, int fw, int fh, std::vector<int> rows, int feet,
+                         const std::string& group, bool fixed);
+
 // Frame poses shared by many kinds.
 Pose idle_pose(int i, int n);
 Pose run_pose(int i, int n);
+// The pose with the arm and the held item at the given angles.
+Pose holding(Pose p, int arm, int item_deg);
 
 // The dress of a goblin kind ("scavenger", "torch", "shaman", "gnoll", "spear",
 // "troll", "tnt", "pigrider", "bandit_torch") and of a human kind in a team colour.

@@ -37,6 +37,20 @@ struct SynthTone {
   double cutoff = 0.0;      // low-pass cutoff (0: none) ...
   double cutoff_env = 0.0;  // ... plus this many Hz times the envelope level
   double q = 0.707;
+
+  // A note of one wave at hz from start, held for hold seconds; the other
+  // settings stay at their defaults.
+  static SynthTone make(Wave wave, double start, double hz, double amp, const SynthEnvelope& env,
+                        double hold = 1e9) {
+    SynthTone t;
+    t.wave = wave;
+    t.start = start;
+    t.hz = hz;
+    t.amp = amp;
+    t.env = env;
+    t.hold = hold;
+    return t;
+  }
 };
 
 // Filtered noise with an optional frequency sweep.
@@ -52,6 +66,21 @@ struct SynthNoise {
   double sweep = 0.1;       // sweep time constant in seconds
   double q = 1.0;
   double flutter_hz = 0.0;  // amplitude wobble (a tumbling throw)
+
+  // Noise through one filter at hz from start, held for hold seconds; the
+  // other settings stay at their defaults.
+  static SynthNoise make(Filter filter, double start, double hz, double q, double amp, const SynthEnvelope& env,
+                         double hold = 1e9) {
+    SynthNoise n;
+    n.filter = filter;
+    n.start = start;
+    n.hz = hz;
+    n.q = q;
+    n.amp = amp;
+    n.env = env;
+    n.hold = hold;
+    return n;
+  }
 };
 
 class SynthParts {

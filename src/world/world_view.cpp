@@ -7,6 +7,7 @@
 #include "platform/assets.h"
 #include "platform/canvas.h"
 #include "sim/building.h"
+#include "sim/projectile.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
 #include "world/camera_rig.h"
@@ -28,13 +29,31 @@ constexpr Color kNightShade = Color::rgba(12, 16, 44);
 
 uint8_t alpha_of(double a) { return static_cast<uint8_t>(std::clamp(a, 0.0, 1.0) * 255.0 + 0.5); }
 
-// Tints can only darken, so the hit flash and the selection brightening are
-// shown as a pale wash instead; the red blink of an order's target reddens.
-Color entity_tint(const Entity& e, double alpha) {
+Color alpha_tint(double alpha) {
   Color c = kWhite;
-  if (e.target_flash > 0.0 && std::fmod(e.target_flash, 0.3) > 0.15) c = Color::rgba(255, 128, 115);
   c.a = alpha_of(alpha);
   return c;
+}
+
+constexpr WorldView::MissileLook kMissiles[] = {
+    {"arrow", "assets/sprites/units/blue/archer/arrow.png", 1.0},
+    {"spark", nullptr, 1.0},
+    {"stone", "assets/sprites/siege/stone.png", 0.45},
+    {"bone", "assets/sprites/siege/bone.png", 0.7},
+    {"cannonball", "assets/sprites/siege/cannonball.png", 0.4},
+    {"bomb", "assets/sprites/goblins/dynamite.png", 0.75},
+    {"dynamite", "assets/sprites/goblins/dynamite.png", 1.0},
+};
+
+// A flat ellipse as a polygon (the canvas fills circles and polygons).
+void fill_ellipse(Canvas& c, Vec2 centre, double rx, double ry, Color col) {
+  std::vector<Vec2> pts;
+  pts.reserve(12);
+  for (int i = 0; i < 12; ++i) {
+    const double a = 6.283185307179586 * i / 12.0;
+    pts.push_back(centre + Vec2(std::cos(a) * rx, std::sin(a) * ry));
+  }
+  c.fill_polygon(pts, col);
 }
 
 bool moving_state(S s) {
@@ -66,6 +85,8 @@ std::string carry_of(const Unit& u) {
 
 WorldView::WorldView(Match& match, Assets& assets) : match_(match) {
   if (Art::assets() != &assets) Art::init(assets);
+  presenter_.set_inner(&match.presenter());
+  match.set_presenter(&presenter_);
   terrain_ = std::make_unique<TerrainLayers>(match.map, assets);
   clouds_ = match.clouds;
   decor_sets_.reserve(match.decor.size());
@@ -84,7 +105,40 @@ WorldView::WorldView(Match& match, Assets& assets) : match_(match) {
   }
 }
 
-WorldView::~WorldView() = default;
+WorldView::~WorldView() {
+  // Give the match its old presenter back, unless someone replaced ours.
+  if (&match_.presenter() == &presenter_) match_.set_presenter(presenter_.inner());
+}
+
+WorldView::Shine WorldView::shine_of(const Entity& e) {
+  // The red blink of an order's target: 0.15 s on, 0.15 s off; the hit
+  // flash waits while it runs.
+  if (e.target_flash > 0.0) return std::fmod(e.target_flash, 0.3) > 0.15 ? Shine{1.8, 0.5, 0.45} : Shine{};
+  if (e.flash > 0.0) return Shine{1.6, 1.6, 1.6};
+  if (e.selected && !e.ring_at_feet()) return Shine{1.3, 1.3, 1.3};
+  return {};
+}
+
+const WorldView::MissileLook* WorldView::missile_look(std::string_view kind) {
+  for (const MissileLook& m : kMissiles) {
+    if (kind == m.kind) return &m;
+  }
+  return nullptr;
+}
+
+Picture WorldView::picture(const std::string& path, bool optional) const {
+  Assets* a = Art::assets();
+  if (a == nullptr) return nullptr;
+  if (optional && !a->exists(path)) return nullptr;
+  return a->load_image(path);
+}
+
+bool WorldView::shown_at(Vec2 p) const { return fog == nullptr || fog->sees(p); }
+
+std::string WorldView::mount_animation_of(EntityId id) const {
+  auto it = looks_.find(id);
+  return it == looks_.end() || it->second.mount_key.empty() ? std::string() : it->second.mount.animation();
+}
 
 bool WorldView::is_hidden(const Entity& e) const { return fog != nullptr && fog->is_hidden(e); }
 
@@ -161,6 +215,23 @@ void WorldView::update_unit(const Unit& u, Look& look, double dt) {
   look.last_pos = u.pos;
   look.body.play(pick_animation(u, look.walking, look.body.frames().get()));
   look.body.advance(dt);
+
+  // A rider other than a lancer sits on a horse (a pig for goblins), which
+  // plays "idle" or "run" with the rider.
+  if (u.mounted && u.kind != "lancer") {
+    const bool pig = u.faction == "goblin";
+    const std::string mkey = pig ? std::string("pig") : strf("horse|%s|%d", color.c_str(), u.owner_id);
+    if (look.mount_key != mkey) {
+      look.mount_key = mkey;
+      look.mount.set_frames(pig ? Art::pig_frames() : Art::recolored(Art::horse_frames(color), u.owner_id));
+      look.mount.play("idle", true);
+    }
+    look.mount.play(look.walking ? "run" : "idle");
+    look.mount.advance(dt);
+  } else if (!look.mount_key.empty()) {
+    look.mount = AnimatedSprite();
+    look.mount_key.clear();
+  }
 }
 
 void WorldView::update_node(const ResourceNode& r, Look& look, double dt) {
@@ -269,6 +340,7 @@ void WorldView::frame(double dt, const CameraRig& cam) {
     }
   }
   std::erase_if(looks_, [](const auto& kv) { return !kv.second.seen; });
+  effects_.advance(dt);
 
   fade_t_ -= dt;
   if (fade_t_ <= 0.0) {
@@ -314,20 +386,72 @@ void WorldView::add_building(const Building& b, Look& look) {
     const double h = src.h * pic.scale;
     Rect dst(b.pos.x - w / 2.0, b.pos.y - h + 16.0, w, h);
     tint.a = alpha_of(tint.a / 255.0 * look.alpha);
-    Color t = entity_tint(b, tint.a / 255.0);
-    t.r = static_cast<uint8_t>(t.r * tint.r / 255);
-    t.g = static_cast<uint8_t>(t.g * tint.g / 255);
-    t.b = static_cast<uint8_t>(t.b * tint.b / 255);
-    list_.add_image(b.pos.y, *pic.picture, src, dst, t, b.flipped);
+    add_lit(b.pos.y, SpriteFrame{pic.picture, src}, dst, tint, b.flipped, shine_of(b));
   } else {
     // No picture: the footprint as a plain block, so the base is still there.
     Rect fp = b.footprint();
     list_.add(b.pos.y, [fp](Canvas& c) { c.fill_rect(fp, Color::rgba(120, 96, 70)); });
   }
-  if (b.selected) {
-    Rect fp = b.footprint();
-    list_.add(b.pos.y, [fp](Canvas& c) { c.draw_rect(fp, Color::rgba(255, 255, 255, 200), 2.0); });
+  add_fires(b, look.alpha);
+}
+
+void WorldView::add_fires(const Building& b, double alpha) {
+  // Damage shows as flames at the building's own fire points, the three
+  // strips in turn, each on its own frame so they do not flicker in step.
+  for (size_t i = 0; i < b.fires.size(); ++i) {
+    SpriteSet fire = Art::strip(strf("assets/effects/fire_0%d.png", static_cast<int>(i % 3) + 1), 64, 12.0);
+    const SpriteAnimation* a = fire ? fire->find("default") : nullptr;
+    if (a == nullptr || a->frames.empty()) continue;
+    const int n = static_cast<int>(a->frames.size());
+    const int f = (static_cast<int>(std::floor(seconds_ * a->fps)) + static_cast<int>(i) * 3) % n;
+    SpriteDraw how;
+    how.offset = Vec2(0.0, -20.0);  // the flames rise from the point
+    how.tint = alpha_tint(alpha);
+    list_.add_frame(b.pos.y, *fire, a->frames[static_cast<size_t>(f)], b.pos + b.fires[i], how);
   }
+}
+
+void WorldView::add_lit(double sort_y, const SpriteFrame& f, Rect dst, Color tint, bool flip, Shine shine) {
+  if (!f.image || !(f.rect.w > 0.0) || !(f.rect.h > 0.0)) return;
+  const double k = std::max({1.0, shine.r, shine.g, shine.b});
+  auto part_of = [k](uint8_t v, double m) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v * m / k), 0L, 255L));
+  };
+  Color t = tint;
+  t.r = part_of(tint.r, shine.r);
+  t.g = part_of(tint.g, shine.g);
+  t.b = part_of(tint.b, shine.b);
+  if (k <= 1.0) {
+    list_.add_image(sort_y, *f.image, f.rect, dst, t, flip);
+    return;
+  }
+  BrightFrames::Lit lit = bright_.get(f, k);
+  if (!lit.image) return;
+  const double sx = dst.w / f.rect.w, sy = dst.h / f.rect.h;
+  const double px = flip ? f.rect.w - lit.part.x - lit.part.w : lit.part.x;
+  const Rect d(dst.x + px * sx, dst.y + lit.part.y * sy, lit.part.w * sx, lit.part.h * sy);
+  keep_alive_.push_back(lit.image);  // the copy must outlive the frame even if the cache is emptied
+  list_.add_image(sort_y, *lit.image, Rect(0, 0, lit.part.w, lit.part.h), d, t, flip);
+}
+
+void WorldView::add_mount(const Unit& u, const Look& look, bool front, Shine shine, double alpha) {
+  const SpriteFrames* set = look.mount.frames().get();
+  const SpriteFrame* back = look.mount.current_frame();
+  if (set == nullptr || back == nullptr) return;
+  const SpriteFrame* f = back;
+  if (front) {
+    // The front layer shows the same frame as the back one.
+    const std::string name = look.mount.animation() + "_front";
+    f = set->frame(name, look.mount.frame());
+    if (f == nullptr) f = set->frame(name, 0);
+    if (f == nullptr) return;
+  }
+  const bool pig = u.faction == "goblin";
+  SpriteDraw how;
+  how.offset = pig ? Vec2(0.0, -40.0) : Vec2(0.0, Art::HORSE_SPRITE_Y);
+  how.scale = pig ? 1.15 : 1.0;
+  how.flip_h = look.facing_left;
+  add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(alpha), how.flip_h, shine);
 }
 
 void WorldView::add_unit(const Unit& u, Look& look) {
@@ -335,15 +459,21 @@ void WorldView::add_unit(const Unit& u, Look& look) {
   const SpriteFrames* set = look.body.frames().get();
   add_marks(u, true);  // the ring lies under the body
   if (f != nullptr && set != nullptr) {
+    const Shine shine = shine_of(u);
+    const bool lancer_mounted = u.mounted && u.kind == "lancer";
     SpriteDraw how;
-    how.offset = u.sprite_offset + Vec2(0.0, u.rider_lift);
-    if (u.faction == "goblin" && !u.mounted && Art::goblin_unit(u.kind) != nullptr) {
+    how.offset = u.sprite_offset;
+    // Goblin art stands on its own line; a pig rider sits on top of that.
+    if (u.faction == "goblin" && !lancer_mounted && Art::goblin_unit(u.kind) != nullptr) {
       how.offset = Vec2(0.0, Art::goblin_offset(u.kind));
     }
+    how.offset.y += u.rider_lift;
     how.scale = u.sprite_scale;
     how.flip_h = look.facing_left;
-    how.tint = entity_tint(u, look.alpha);
-    list_.add_frame(u.pos.y, *set, *f, u.pos, how);
+    // Horse behind the rider, its front layer over the rider's legs.
+    add_mount(u, look, false, shine, look.alpha);
+    add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(look.alpha), how.flip_h, shine);
+    add_mount(u, look, true, shine, look.alpha);
   } else {
     // Stand-in figure: shadow, body and head in the clan's colour.
     const Color clan = Color::hex(Defs::clan_tint(u.owner_id));
@@ -369,18 +499,85 @@ void WorldView::add_node(const ResourceNode& r, Look& look) {
     if (pic) {
       Vec2 c = r.pos + (meat ? Vec2(0.0, -16.0) : r.sprite_offset);
       Rect dst(c.x - pic->width() / 2.0, c.y - pic->height() / 2.0, pic->width(), pic->height());
-      list_.add_image(r.pos.y, *pic, Rect(0, 0, pic->width(), pic->height()), dst, entity_tint(r, look.alpha),
-                      r.mirrored);
       keep_alive_.push_back(pic);
+      add_lit(r.pos.y, SpriteFrame{pic, Rect(0, 0, pic->width(), pic->height())}, dst, alpha_tint(look.alpha),
+              r.mirrored, shine_of(r));
     }
   } else if (const SpriteFrame* f = look.body.current_frame()) {
     SpriteDraw how;
     how.offset = r.sprite_offset;
     how.flip_h = r.kind == "sheep" ? look.facing_left : r.mirrored;
-    how.tint = entity_tint(r, look.alpha);
-    list_.add_frame(r.pos.y, *look.body.frames(), *f, r.pos, how);
+    add_lit(r.pos.y, *f, look.body.frames()->frame_rect(*f, r.pos, how), alpha_tint(look.alpha), how.flip_h,
+            shine_of(r));
   }
   add_marks(r, false);
+}
+
+void WorldView::add_stump(const ResourceNode& r) {
+  if (r.stump_picture <= 0) return;
+  Picture pic = picture(strf("assets/environment/resources/stump_%d.png", r.stump_picture));
+  if (!pic) return;
+  keep_alive_.push_back(pic);
+  const Vec2 c = r.pos + r.sprite_offset;
+  const Rect dst(c.x - pic->width() / 2.0, c.y - pic->height() / 2.0, pic->width(), pic->height());
+  list_.add_image(r.pos.y, *pic, Rect(0, 0, pic->width(), pic->height()), dst, alpha_tint(r.alpha), r.mirrored);
+  ++drawn_stumps_;
+}
+
+void WorldView::draw_ruins(Canvas& canvas, const Rect& view) {
+  // Ruins lie under every object, lifted by half their height less 16 px.
+  for (const RuinRecord& ruin : match_.ruins) {
+    if (!view.contains(ruin.pos)) continue;
+    Picture pic = picture(ruin.picture, true);
+    if (!pic) continue;
+    const double w = pic->width(), h = pic->height();
+    const Vec2 c = ruin.pos - Vec2(0.0, h / 2.0 - 16.0);
+    canvas.draw_image(*pic, Rect(0, 0, w, h), Rect(c.x - w / 2.0, c.y - h / 2.0, w, h));
+  }
+}
+
+void WorldView::draw_missiles(Canvas& canvas, const Rect& view, bool shadows) {
+  if (!shadows) drawn_missiles_ = 0;
+  for (const auto& item : match_.projectiles) {
+    const auto* p = dynamic_cast<const Projectile*>(item.get());
+    if (p == nullptr || !p->pos.is_finite() || !view.contains(p->pos)) continue;
+    const Vec2 ground = p->start + (p->target_pos - p->start) * std::clamp(p->t, 0.0, 1.0);
+    if (!shown_at(ground)) continue;
+    const MissileLook* look = missile_look(p->kind);
+    if (look == nullptr) continue;
+    if (shadows) {
+      // A small shadow where the missile would land now, paler the higher it flies.
+      const double height = std::max(0.0, ground.y - p->pos.y);
+      const double a = std::clamp(0.35 - height / 600.0, 0.12, 0.35);
+      fill_ellipse(canvas, ground + Vec2(0.0, 24.0), 7.0, 3.0, Color::rgba(10, 14, 10, alpha_of(a)));
+      continue;
+    }
+    ++drawn_missiles_;
+    if (look->path == nullptr) {
+      // A spark: a pulsing glow around a white core.
+      const double pulse = 1.0 + 0.25 * std::sin(30.0 * p->t);
+      canvas.fill_circle(p->pos, 9.0 * pulse, Color::rgba(255, 217, 89, 89));
+      canvas.fill_circle(p->pos, 5.0, Color::rgba(255, 237, 153, 230));
+      canvas.fill_circle(p->pos, 2.5, kWhite);
+      continue;
+    }
+    Picture pic = picture(look->path);
+    if (!pic) continue;
+    const MissileKind* row = Projectile::kind_row(p->kind);
+    if (p->kind == "arrow") {
+      Picture turned = turned_.get(pic, p->heading);
+      keep_alive_.push_back(turned);
+      const double s = look->scale, w = turned->width() * s, h = turned->height() * s;
+      canvas.draw_image(*turned, Rect(0, 0, turned->width(), turned->height()),
+                        Rect(p->pos.x - w / 2.0, p->pos.y - h / 2.0, w, h));
+      continue;
+    }
+    const int frames = row != nullptr ? std::max(1, row->frames) : 1;
+    const double fw = std::floor(pic->width() / static_cast<double>(frames));
+    const int frame = std::clamp(p->frame, 0, frames - 1);
+    const double w = fw * look->scale, h = pic->height() * look->scale;
+    canvas.draw_image(*pic, Rect(frame * fw, 0, fw, pic->height()), Rect(p->pos.x - w / 2.0, p->pos.y - h / 2.0, w, h));
+  }
 }
 
 void WorldView::add_marks(const Entity& e, bool ring_pass) {
@@ -446,7 +643,14 @@ void WorldView::draw(Canvas& canvas, const CameraRig& cam) {
     }
   }
 
+  draw_ruins(canvas, view);
+  draw_missiles(canvas, view, true);
+
   drawn_ = 0;
+  drawn_stumps_ = 0;
+  for (const auto& stump : match_.stumps) {
+    if (stump && view.contains(stump->pos)) add_stump(*stump);
+  }
   for (const auto& item : match_.entities) {
     const Entity* e = item.value.get();
     if (e == nullptr || e->dead || is_hidden(*e)) continue;
@@ -466,7 +670,9 @@ void WorldView::draw(Canvas& canvas, const CameraRig& cam) {
   }
   list_.draw(canvas);
 
-  // Clouds above the objects.
+  // Effects and missiles above the objects, then the clouds.
+  effects_.draw(canvas, view, [this](Vec2 p) { return shown_at(p); });
+  draw_missiles(canvas, view, false);
   for (const CloudRecord& c : clouds_) {
     Picture pic = Art::assets() != nullptr
                       ? Art::assets()->load_image(strf("assets/environment/props/clouds_0%d.png", c.texture))

@@ -2,8 +2,21 @@
 // WorldView: draws a running match through its camera. From the bottom up:
 // the terrain layers, the decoration that lies under everything, every
 // entity with its sprite in y order (registration order breaking ties) with
-// the standing decoration among them, the selection rings and health bars,
-// the clouds, and the night tint.
+// the standing decoration among them (stumps too), the selection rings and
+// health bars, then the one-shot effects, the missiles in flight, the clouds
+// and the night tint. Ruins lie on the ground under every object; missiles
+// cast a small shadow on the ground point under their arc.
+//
+// Effects: the view puts its own presenter in front of the match's (and
+// gives the old one back when it goes), so every effect() of the battle
+// starts an animation in the view's effect list; everything else passes on
+// unchanged. A scene that installs its presenter later hands it over with
+// set_inner_presenter().
+//
+// Light: the canvas can only darken, so the white hit flash (x1.6), the red
+// blink of an order's target (1.8, 0.5, 0.45) and the selection look of
+// buildings, trees and gold stones (x1.3) draw brightened copies of the
+// frame, made once per frame and factor.
 //
 // The view only reads the simulation's public state, by id, every frame.
 // What is only for the eye lives here, keyed by entity id: the playing
@@ -19,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +43,10 @@
 #include "sim/entity.h"
 #include "sim/match.h"
 #include "world/art.h"
+#include "world/bright_frames.h"
+#include "world/effect_list.h"
+#include "world/turned_pictures.h"
+#include "world/view_presenter.h"
 
 namespace ewt {
 
@@ -56,6 +74,12 @@ class WorldView {
   WorldView(const WorldView&) = delete;
   WorldView& operator=(const WorldView&) = delete;
 
+  // The presenter behind the view's own (null: the silent one).
+  void set_inner_presenter(Presenter* p) { presenter_.set_inner(p); }
+  Presenter& presenter() { return presenter_; }
+  EffectList& effects() { return effects_; }
+  const EffectList& effects() const { return effects_; }
+
   // The fog whose hidden entities are not drawn; none shows everything.
   Fog* fog = nullptr;
   // Night tint: white is full daylight; darker colours dim the world.
@@ -68,8 +92,12 @@ class WorldView {
   void draw(Canvas& canvas, const CameraRig& cam);
 
   bool is_hidden(const Entity& e) const;
-  // Entities drawn in the last draw().
+  // Entities, missiles and stumps drawn in the last draw().
   int drawn_entities() const { return drawn_; }
+  int drawn_missiles() const { return drawn_missiles_; }
+  int drawn_stumps() const { return drawn_stumps_; }
+  // The animation a mounted unit's horse or pig plays ("" without one).
+  std::string mount_animation_of(EntityId id) const;
   // The animation a unit shows now ("" when it has no look yet).
   std::string animation_of(EntityId id) const;
   bool faded(EntityId id) const;
@@ -78,10 +106,25 @@ class WorldView {
   // The animation name for a unit's state, walking or not (for tests too).
   static std::string pick_animation(const Unit& u, bool walking, const SpriteFrames* set);
 
+  // Colour factors an entity is drawn with now (1 each: as drawn).
+  struct Shine {
+    double r = 1.0, g = 1.0, b = 1.0;
+  };
+  static Shine shine_of(const Entity& e);
+  // Missile pictures and the scale they are drawn at; null path for a spark.
+  struct MissileLook {
+    const char* kind;
+    const char* path;
+    double scale;
+  };
+  static const MissileLook* missile_look(std::string_view kind);
+
  private:
   struct Look {
     AnimatedSprite body;
     std::string set_key;  // what the set was made from; a change rebuilds it
+    AnimatedSprite mount;  // a ridden horse or pig: back layer, the front shows the same frame
+    std::string mount_key;
     Vec2 last_pos{};
     bool walking = false;
     bool facing_left = false;
@@ -102,8 +145,21 @@ class WorldView {
   // The ring at the feet (under the body) or the health bar (over it).
   void add_marks(const Entity& e, bool ring_pass);
   BuildingPicture building_picture(const Building& b, Color& tint, Rect& src) const;
+  void add_fires(const Building& b, double alpha);
+  void add_stump(const ResourceNode& r);
+  void add_mount(const Unit& u, const Look& look, bool front, Shine shine, double alpha);
+  // One frame (or picture part) into dst, brightened first when a factor is above 1.
+  void add_lit(double sort_y, const SpriteFrame& f, Rect dst, Color tint, bool flip, Shine shine);
+  void draw_ruins(Canvas& canvas, const Rect& view);
+  void draw_missiles(Canvas& canvas, const Rect& view, bool shadows);
+  bool shown_at(Vec2 p) const;
+  Picture picture(const std::string& path, bool optional = false) const;
 
   Match& match_;
+  EffectList effects_;
+  ViewPresenter presenter_{effects_};
+  BrightFrames bright_;
+  TurnedPictures turned_;
   std::unique_ptr<TerrainLayers> terrain_;
   std::unordered_map<EntityId, Look> looks_;
   std::vector<CloudRecord> clouds_;
@@ -113,6 +169,8 @@ class WorldView {
   double seconds_ = 0.0;
   double fade_t_ = 0.0;
   int drawn_ = 0;
+  int drawn_missiles_ = 0;
+  int drawn_stumps_ = 0;
 };
 
 }  // namespace ewt

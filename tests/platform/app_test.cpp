@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "main_scene.h"
+#include "headless_app.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 
 namespace ewt {
 namespace {
-
-std::unique_ptr<App> headless_app(AppOptions options = {}) {
-  options.window.headless = true;
-  std::string reason;
-  auto app = App::create(std::move(options), reason);
-  EXPECT_NE(app, nullptr) << reason;
-  return app;
-}
 
 // Counts what the App asks of it; ticks are also counted per frame.
 struct CountingScene : Scene {

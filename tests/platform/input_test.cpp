@@ -11,6 +11,7 @@
 
 #include "core/format.h"
 #include "platform/app.h"
+#include "headless_app.h"
 
 namespace ewt {
 namespace {
@@ -247,11 +248,8 @@ struct RecordingScene : Scene {
 };
 
 TEST(AppInput, DeviceAndInjectedEventsReachLayersThenTheScene) {
-  AppOptions options;
-  options.window.headless = true;
-  std::string reason;
-  auto app = App::create(options, reason);
-  ASSERT_TRUE(app) << reason;
+  auto app = headless_app();
+  ASSERT_TRUE(app);
   auto scene = std::make_unique<RecordingScene>();
   RecordingScene& rec = *scene;
   app->change_scene(std::move(scene));
@@ -269,11 +267,8 @@ TEST(AppInput, DeviceAndInjectedEventsReachLayersThenTheScene) {
 }
 
 TEST(AppInput, ClosingTheWindowQuitsWithZero) {
-  AppOptions options;
-  options.window.headless = true;
-  std::string reason;
-  auto app = App::create(options, reason);
-  ASSERT_TRUE(app) << reason;
+  auto app = headless_app();
+  ASSERT_TRUE(app);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
@@ -282,11 +277,8 @@ TEST(AppInput, ClosingTheWindowQuitsWithZero) {
 }
 
 TEST(Device, CursorShapesAndVibrationAreSafeHeadless) {
-  AppOptions options;
-  options.window.headless = true;
-  std::string reason;
-  auto app = App::create(options, reason);
-  ASSERT_TRUE(app) << reason;
+  auto app = headless_app();
+  ASSERT_TRUE(app);
   Device& device = app->device();
   EXPECT_EQ(device.cursor(), CursorShape::Arrow);
   device.set_cursor(CursorShape::Crosshair);

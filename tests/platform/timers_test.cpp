@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "headless_app.h"
 
 namespace ewt {
 namespace {
-
-std::unique_ptr<App> headless_app() {
-  AppOptions options;
-  options.window.headless = true;
-  std::string reason;
-  auto app = App::create(std::move(options), reason);
-  EXPECT_NE(app, nullptr) << reason;
-  return app;
-}
 
 // Runs frames of 1/60 s until `fired` turns true; returns how many it took
 // (limit + 1 when it never did).

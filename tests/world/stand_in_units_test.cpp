@@ -15,6 +15,7 @@
 #include "platform/image.h"
 #include "platform/recolor.h"
 #include "world/stand_in_palette.h"
+#include "stand_in_test_util.h"
 
 namespace ewt {
 namespace {
@@ -244,14 +245,11 @@ TEST(StandInUnits, UnknownPathsAreNotOurs) {
   EXPECT_TRUE(make_stand_in_unit_picture("sprites/units/green/pawn/pawn_idle.png").empty());
   EXPECT_TRUE(make_stand_in_unit_picture("").empty());
   EXPECT_TRUE(make_stand_in_unit_picture("sprites/horse/horse_blue_idle.png").empty());
-  Assets off(shared().root.string());
-  std::vector<std::string> warnings;
-  off.set_warning_sink([&](const std::string& w) { warnings.push_back(w); });
-  register_stand_in_units(off);
-  off.set_generators_enabled(false);
-  EXPECT_EQ(off.load_image("assets/sprites/units/blue/pawn/pawn_idle.png"), nullptr);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "missing art sprites/units/blue/pawn/pawn_idle.png");
+  const testing_util::SwitchedOff off = testing_util::load_with_generators_off(
+      shared().root.string(), register_stand_in_units, "assets/sprites/units/blue/pawn/pawn_idle.png");
+  EXPECT_FALSE(off.loaded);
+  ASSERT_EQ(off.warnings.size(), 1u);
+  EXPECT_EQ(off.warnings[0], "missing art sprites/units/blue/pawn/pawn_idle.png");
   const std::vector<std::string> listed = shared().assets.list_folder("assets/sprites/units/red/monk/");
   EXPECT_EQ(listed, (std::vector<std::string>{"heal.png", "idle.png", "run.png"}));
 }
@@ -273,7 +271,7 @@ TEST(StandInUnits, BlueTeamPartsUseExactlyTheTeamShades) {
       for (int x = 0; x < img->width(); ++x) {
         const Color c = img->get(x, y);
         if (c.a == 0) continue;
-        const bool shade = c == blue.main || c == blue.hi || c == blue.lo;
+        const bool shade = testing_util::one_of(c, blue);
         if (shade) ++team;
         else if (team_hue_weight(c) > 0.0) ++stray;
       }
@@ -308,8 +306,8 @@ TEST(StandInUnits, OtherFoldersWearTheirOwnTeamColour) {
       for (int y = 0; y < img->height(); ++y)
         for (int x = 0; x < img->width(); ++x) {
           const Color c = img->get(x, y);
-          if (c == fc.team.main || c == fc.team.hi || c == fc.team.lo) ++own;
-          if (c == blue.main || c == blue.hi || c == blue.lo) ++blues;
+          if (testing_util::one_of(c, fc.team)) ++own;
+          if (testing_util::one_of(c, blue)) ++blues;
         }
       EXPECT_GT(own, 50);
       EXPECT_EQ(blues, 0);

@@ -12,6 +12,7 @@
 #include "platform/assets.h"
 #include "platform/image.h"
 #include "world/stand_in_palette.h"
+#include "stand_in_test_util.h"
 
 namespace ewt {
 namespace {
@@ -153,14 +154,11 @@ TEST_F(StandInWorld, LeftOutPicturesStayMissingSoTheFallbacksAreUsed) {
 }
 
 TEST_F(StandInWorld, SwitchedOffGeneratorsLeaveTheArtMissing) {
-  Assets off("/nonexistent/ewt-stand-in-world-test");
-  std::vector<std::string> said;
-  off.set_warning_sink([&](const std::string& w) { said.push_back(w); });
-  register_stand_in_world(off);
-  off.set_generators_enabled(false);
-  EXPECT_EQ(off.load_image("assets/buildings/blue/castle.png"), nullptr);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], "missing art buildings/blue/castle.png");
+  const testing_util::SwitchedOff off = testing_util::load_with_generators_off(
+      "/nonexistent/ewt-stand-in-world-test", register_stand_in_world, "assets/buildings/blue/castle.png");
+  EXPECT_FALSE(off.loaded);
+  ASSERT_EQ(off.warnings.size(), 1u);
+  EXPECT_EQ(off.warnings[0], "missing art buildings/blue/castle.png");
 }
 
 TEST_F(StandInWorld, PicturesAreTheSameBytesTwiceAndInAnyOrder) {
@@ -177,8 +175,6 @@ TEST_F(StandInWorld, PicturesAreTheSameBytesTwiceAndInAnyOrder) {
   EXPECT_TRUE(make_stand_in_world("environment/props/not_a_picture.png").empty());
 }
 
-bool one_of(Color c, const stand_in::TeamShades& t) { return c == t.main || c == t.hi || c == t.lo; }
-
 TEST_F(StandInWorld, TeamPartsUseExactlyTheFolderColours) {
   const std::array<std::pair<const char*, stand_in::TeamShades>, 4> others = {
       {{"red", stand_in::TEAM_RED}, {"yellow", stand_in::TEAM_YELLOW}, {"purple", stand_in::TEAM_PURPLE},
@@ -189,7 +185,7 @@ TEST_F(StandInWorld, TeamPartsUseExactlyTheFolderColours) {
     ASSERT_NE(blue, nullptr);
     int team = 0;
     for (int y = 0; y < blue->height(); ++y)
-      for (int x = 0; x < blue->width(); ++x) team += one_of(blue->get(x, y), stand_in::TEAM_BLUE) ? 1 : 0;
+      for (int x = 0; x < blue->width(); ++x) team += testing_util::one_of(blue->get(x, y), stand_in::TEAM_BLUE) ? 1 : 0;
     EXPECT_GT(team, 150) << "roofs and banners show the team";
     for (const auto& [folder, shades] : others) {
       SCOPED_TRACE(folder);
@@ -203,8 +199,8 @@ TEST_F(StandInWorld, TeamPartsUseExactlyTheFolderColours) {
           const Color b = blue->get(x, y), o = other->get(x, y);
           // A pixel is a team pixel in the blue art exactly when it changes
           // with the folder, and then it is a shade of that folder's colour.
-          const bool is_team = one_of(b, stand_in::TEAM_BLUE);
-          if (is_team != !(b == o) || (is_team && !one_of(o, shades))) ++wrong;
+          const bool is_team = testing_util::one_of(b, stand_in::TEAM_BLUE);
+          if (is_team != !(b == o) || (is_team && !testing_util::one_of(o, shades))) ++wrong;
         }
       EXPECT_EQ(wrong, 0);
     }
