@@ -83,6 +83,16 @@ bool Unit::_follow_path(double delta) {
     }
   }
 
+  // A waypoint short of the end is passed once the unit stands in its cell:
+  // paths step between neighbouring cells and never cut a solid corner, so
+  // heading for the next centre from anywhere in this cell stays on open
+  // ground. Waiting to touch the centre itself would let two units that
+  // meet on the same waypoint from opposite sides, kept apart by the
+  // separation pass, hold each other there for good.
+  if (static_cast<size_t>(path_i) + 1 < path.size() &&
+      WorldMap::cell_of(pos) == WorldMap::cell_of(path[static_cast<size_t>(path_i)])) {
+    path_i += 1;
+  }
   const Vec2 wp = path[static_cast<size_t>(path_i)];
   const Vec2 d = wp - pos;
 

@@ -289,3 +289,53 @@ TEST(UnitMovement, OnlyIdleFreeFriendsOutsideTheGroupAreAskedToMakeWay) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+// Two peasants whose paths meet on one cell from opposite sides (through
+// the one gap of a water line, or into one column), on the match's own tick
+// (its separation pass keeps them apart).
+TEST(UnitMovement, UnitsMeetingOnAWaypointFromOppositeSidesBothGetThrough) {
+  std::vector<std::string> rows(20, std::string(30, '.'));
+  rows[8] = std::string(30, '~');
+  rows[8][15] = '.';
+  struct Case {
+    const char* what;
+    Cell a_from, a_to, b_from, b_to;
+  };
+  const Case cases[] = {
+      {"crossing over", Cell(12, 12), Cell(18, 4), Cell(18, 12), Cell(12, 4)},
+      {"head on", Cell(15, 12), Cell(15, 3), Cell(15, 4), Cell(15, 13)},
+      {"same side, same way", Cell(13, 12), Cell(16, 3), Cell(17, 12), Cell(14, 3)},
+      {"into one column from both sides", Cell(10, 16), Cell(11, 10), Cell(12, 16), Cell(11, 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitField f(rows);
+    Unit* a = f.unit(0, "pawn", UnitField::at(c.a_from.x, c.a_from.y));
+    Unit* b = f.unit(0, "pawn", UnitField::at(c.b_from.x, c.b_from.y));
+    a->order_move(UnitField::at(c.a_to.x, c.a_to.y));
+    b->order_move(UnitField::at(c.b_to.x, c.b_to.y));
+    // The time each would take alone along its path.
+    double alone = 0.0;
+    for (const Unit* u : {a, b}) {
+      double len = 0.0;
+      for (size_t i = 1; i < u->path.size(); ++i) len += u->path[i].distance_to(u->path[i - 1]);
+      alone = std::max(alone, len / u->speed);
+    }
+    bool dry = true;
+    int ticks = 0;
+    for (; ticks < 20 * 60 && !(a->state == S::IDLE && b->state == S::IDLE); ++ticks) {
+      f.m._tick(UnitField::DT);
+      dry = dry && f.m.map.walkable(WorldMap::cell_of(a->pos)) && f.m.map.walkable(WorldMap::cell_of(b->pos));
+    }
+    EXPECT_LT(ticks * UnitField::DT, 1.5 * alone + 1.0);
+    EXPECT_TRUE(dry);
+    EXPECT_LT(a->pos.distance_to(UnitField::at(c.a_to.x, c.a_to.y)), 40.0);
+    EXPECT_LT(b->pos.distance_to(UnitField::at(c.b_to.x, c.b_to.y)), 40.0);
+  }
+}
+
+}  // namespace
+}  // namespace ewt
