@@ -10,7 +10,12 @@
 // peasants gather wood, gold, food and water, a house and a barracks go up,
 // the house trains peasants, the barracks turns peasants into warriors, and
 // every few seconds each clan attack-moves its soldiers into the other's
-// base. Prints "<tick> <hash> <units> <complete buildings>".
+// base. Prints "<tick> <hash> <units> <complete buildings>". skirmish4: four
+// clans, goblins against humans and goblins, where clans 0 and 2 follow the
+// script and 1 and 3 stand idle. Both skirmishes watch for what must never
+// happen (non-finite or off-map positions, units on ground they cannot stand
+// on, dead entities still registered, units stuck on their way) and report
+// it on stderr, ending with "[watch] <n> problems".
 //
 // battle: two armies of 100 units each (warriors, archers, lancers, monks,
 // catapults and a king; one human clan, one goblin clan) attack-move into
@@ -19,10 +24,12 @@
 //
 // Exit status 2 with a message on stderr for bad arguments.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/building.h"
@@ -150,21 +157,95 @@ void script(Match& m, int p, int64_t t) {
   }
 }
 
-int run_skirmish(int64_t seed, int64_t ticks, int64_t every) {
+// Watches the battle for what must never happen and reports it on stderr:
+// a position that is not finite or off the map, a unit on ground it cannot
+// stand on, a dead entity still registered, and a unit that is on its way
+// somewhere but has not moved for half a minute.
+class Watch {
+ public:
+  void check(const Match& m) {
+    const Vec2 world = m.map.world_size();
+    for (auto item : m.entities) {
+      const ewt::Entity* e = item.value.get();
+      if (e == nullptr) continue;
+      if (e->dead) report(m, *e, "dead but still registered");
+      if (!e->pos.is_finite() || e->pos.x < 0.0 || e->pos.y < 0.0 || e->pos.x >= world.x || e->pos.y >= world.y) {
+        report(m, *e, "position not finite or off the map");
+      }
+      if (!std::isfinite(e->hp)) report(m, *e, "health not finite");
+    }
+    for (auto item : m.units_by_id) {
+      const Unit* u = item.value;
+      const Cell at = ewt::WorldMap::cell_of(u->pos);
+      if (u->pos.is_finite() && !m.map.walkable(at)) {
+        if (m.map.building_at(at) != ewt::WorldMap::NO_ID) {
+          report(m, *u, "inside a building");
+        } else if (m.map.blocker_at(at) != ewt::WorldMap::NO_ID) {
+          report(m, *u, "inside a blocker");
+        } else {
+          report(m, *u, "on ground it cannot stand on");
+        }
+      }
+      const bool on_the_way = u->state != ewt::S::IDLE && !u->path.empty() && u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
+      Seen& s = seen_[u->id];
+      if (!on_the_way || u->pos.distance_to(s.pos) > 4.0) {
+        s.pos = u->pos;
+        s.since = m.time;
+      } else if (m.time - s.since >= 30.0 && !s.told) {
+        s.told = true;
+        report(m, *u, "has not moved for 30 s on its way");
+      }
+    }
+  }
+  int64_t problems() const { return problems_; }
+
+ private:
+  struct Seen {
+    Vec2 pos{-1.0, -1.0};
+    double since = 0.0;
+    bool told = false;
+  };
+  void report(const Match& m, const ewt::Entity& e, const char* what) {
+    ++problems_;
+    if (problems_ > 50) return;
+    const char* state = e.is_unit() ? ewt::state_name(static_cast<const Unit&>(e).state) : "-";
+    std::fprintf(stderr, "[watch] t=%.2f %s %lld (clan %d, %s) at (%.1f, %.1f): %s\n", m.time, e.kind.c_str(),
+                 static_cast<long long>(e.id), e.owner_id, state, e.pos.x, e.pos.y, what);
+  }
+  std::unordered_map<EntityId, Seen> seen_;
+  int64_t problems_ = 0;
+};
+
+// clans: 2 (both scripted) or 4 (clans 0 and 2 scripted, 1 and 3 idle;
+// goblins against a mix).
+int run_skirmish(int64_t seed, int64_t ticks, int64_t every, int clans) {
   Match m;
   ewt::MatchHooks hooks;
   hooks.make_horde = [] { return std::make_unique<ewt::GoblinHorde>(); };
-  m.setup("skirmish", seed, "medium", Value(), 1, ewt::SetupChoices(), hooks);
+  ewt::SetupChoices choices;
+  if (clans > 2) {
+    choices.player_faction = "goblin";
+    choices.enemy_faction = "mixed";
+    choices.bandits = "hard";
+  }
+  m.setup("skirmish", seed, "medium", Value(), clans - 1, choices, hooks);
+  Watch watch;
   for (int64_t t = 1; t <= ticks; ++t) {
-    for (int p = 0; p < static_cast<int>(m.players.size()); ++p) script(m, p, t);
+    for (int p = 0; p < static_cast<int>(m.players.size()); ++p) {
+      if (clans <= 2 || p % 2 == 0) script(m, p, t);
+    }
     m._tick(DELTA);
     m.end_frame();
+    if (t % 60 == 0) watch.check(m);
     if (t % every == 0) {
       size_t complete = 0;
       for (auto item : m.buildings_by_id) complete += item.value->complete ? 1 : 0;
       std::printf("%lld %lld %zu %zu\n", static_cast<long long>(t), static_cast<long long>(m.state_hash()),
                   m.units_by_id.size(), complete);
     }
+  }
+  if (watch.problems() > 0) {
+    std::fprintf(stderr, "[watch] %lld problems\n", static_cast<long long>(watch.problems()));
   }
   return 0;
 }
@@ -242,12 +323,13 @@ int main(int argc, char** argv) {
   int64_t seed = 0;
   int64_t ticks = 0;
   int64_t every = 0;
-  const bool known = scenario == "skirmish" || scenario == "battle";
+  const bool known = scenario == "skirmish" || scenario == "skirmish4" || scenario == "battle";
   if ((argc != 4 && argc != 5) || !known || !parse_int(argv[first], seed) || !parse_int(argv[first + 1], ticks) ||
       !parse_int(argv[first + 2], every) || ticks < 0 || every <= 0) {
-    std::fprintf(stderr, "usage: sim_trace [skirmish|battle] <seed> <ticks> <every>\n");
+    std::fprintf(stderr, "usage: sim_trace [skirmish|skirmish4|battle] <seed> <ticks> <every>\n");
     return 2;
   }
   ewt::Defs::LOCAL = 0;
-  return scenario == "battle" ? run_battle(seed, ticks, every) : run_skirmish(seed, ticks, every);
+  if (scenario == "battle") return run_battle(seed, ticks, every);
+  return run_skirmish(seed, ticks, every, scenario == "skirmish4" ? 4 : 2);
 }
