@@ -442,9 +442,14 @@ void Match::clear_footprint(const Building& b) {
       if (map.walkable(out)) u->pos = WorldMap::cell_center(out);
     }
     if (u->path_wait || u->path.empty()) continue;
+    // The way left runs from cell to neighbouring cell; a diagonal step
+    // also brushes the two cells at its corner.
     bool crosses = false;
+    Cell from = WorldMap::cell_of(u->pos);
     for (size_t i = static_cast<size_t>(std::max(u->path_i, 0)); i < u->path.size() && !crosses; ++i) {
-      crosses = inside(WorldMap::cell_of(u->path[i]));
+      const Cell to = WorldMap::cell_of(u->path[i]);
+      crosses = inside(to) || inside(Cell(from.x, to.y)) || inside(Cell(to.x, from.y));
+      from = to;
     }
     if (crosses) u->_path_to(u->path.back());
   }

@@ -103,19 +103,23 @@ bool Unit::_follow_path(double delta) {
   }
 
   const double step = speed * game->speed_bonus(owner_id, *this) * delta;
-  _run_dist += step;
   const double dist = d.length();
-  if (dist <= std::max(step, ARRIVE_MIN)) {
-    const bool is_last = static_cast<size_t>(path_i) + 1 >= path.size();
-    if (is_last || step >= dist) {
-      pos = wp;
-    } else {
-      pos += d.normalized() * step;
-    }
+  const bool arriving = dist <= std::max(step, ARRIVE_MIN);
+  const bool is_last = static_cast<size_t>(path_i) + 1 >= path.size();
+  const Vec2 next = arriving && (is_last || step >= dist) ? wp : pos + d.normalized() * step;
+  // Walking never takes a unit onto ground it cannot stand on. Pushed off
+  // its lane by the separation pass, the straight line to the next point
+  // can clip a solid corner; it then plans again from where it stands (a
+  // path from an open cell leaves it towards a neighbour, clear of corners).
+  if (!game->map.walkable(WorldMap::cell_of(next)) && game->map.walkable(WorldMap::cell_of(pos))) {
+    _path_to(path.back());
+    return false;
+  }
+  _run_dist += step;
+  pos = next;
+  if (arriving) {
     path_i += 1;
     if (is_last) return true;
-  } else {
-    pos += d.normalized() * step;
   }
 
   if (d.x > 0.5) facing_left = false;

@@ -63,5 +63,27 @@ TEST(BuildingFootprint, UnitsWalkingThroughANewSitePlanTheirWayRound) {
   EXPECT_LT(walker->pos.distance_to(goal), 8.0);
 }
 
+TEST(BuildingFootprint, ADiagonalStepPastTheNewCornerIsPlannedAgain) {
+  BareMatch w;
+  Unit* walker = w.unit(0, "pawn", Cell(9, 11));
+  const Vec2 goal = WorldMap::cell_center(Cell(12, 8));
+  walker->order_move(goal);
+  ASSERT_EQ(walker->path.size(), 4u);  // straight up the diagonal
+  Building* house = w.building(0, "house", Cell(11, 10), false);
+  ASSERT_NE(house, nullptr);
+  // No step of the way left touches the house, not even at a corner.
+  Cell from = WorldMap::cell_of(walker->pos);
+  for (size_t i = static_cast<size_t>(walker->path_i); i < walker->path.size(); ++i) {
+    const Cell to = WorldMap::cell_of(walker->path[i]);
+    for (const Cell c : {to, Cell(from.x, to.y), Cell(to.x, from.y)}) {
+      EXPECT_FALSE(in_footprint(*house, WorldMap::cell_center(c))) << i;
+    }
+    from = to;
+  }
+  for (int i = 0; i < 10 * 60 && walker->state != S::IDLE; ++i) w.tick();
+  EXPECT_EQ(walker->state, S::IDLE);
+  EXPECT_LT(walker->pos.distance_to(goal), 8.0);
+}
+
 }  // namespace
 }  // namespace ewt

@@ -339,3 +339,32 @@ TEST(UnitMovement, UnitsMeetingOnAWaypointFromOppositeSidesBothGetThrough) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+// A unit pushed off its lane next to a building: the straight line to its
+// next point runs through the building, so it plans again and goes round.
+TEST(UnitMovement, AUnitOffItsLaneNeverWalksIntoABuilding) {
+  UnitField f;
+  Building* house = f.building(0, "house", Cell(11, 10));
+  ASSERT_NE(house, nullptr);
+  Unit* u = f.unit(0, "pawn", Vec2(700.0, 630.0));
+  const Vec2 goal(760.0, 780.0);
+  u->order_move(goal);
+  // As if the separation pass had shoved it: only the last point is left,
+  // straight across the house's corner.
+  u->path.assign(1, goal);
+  u->path_i = 0;
+  bool inside = false;
+  for (int i = 0; i < 10 * 60 && u->state != S::IDLE; ++i) {
+    f.m._tick(UnitField::DT);
+    inside = inside || f.m.map.building_at(WorldMap::cell_of(u->pos)) == house->id;
+  }
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(u->state, S::IDLE);
+  EXPECT_LT(u->pos.distance_to(goal), 8.0);
+}
+
+}  // namespace
+}  // namespace ewt
