@@ -14,7 +14,8 @@
 // clans, goblins against humans and goblins, where clans 0 and 2 follow the
 // script and 1 and 3 stand idle. Both skirmishes watch for what must never
 // happen (non-finite or off-map positions, units on ground they cannot stand
-// on, dead entities still registered, units stuck on their way) and report
+// on, dead entities still registered, units that come no closer to their
+// goal for half a minute) and report
 // it on stderr, ending with "[watch] <n> problems".
 //
 // battle: two armies of 100 units each (warriors, archers, lancers, monks,
@@ -160,7 +161,7 @@ void script(Match& m, int p, int64_t t) {
 // Watches the battle for what must never happen and reports it on stderr:
 // a position that is not finite or off the map, a unit on ground it cannot
 // stand on, a dead entity still registered, and a unit that is on its way
-// somewhere but has not moved for half a minute.
+// somewhere but has come no closer to its goal for half a minute.
 class Watch {
  public:
   void check(const Match& m) {
@@ -188,12 +189,14 @@ class Watch {
       }
       const bool on_the_way = u->state != ewt::S::IDLE && !u->path.empty() && u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
       Seen& s = seen_[u->id];
-      if (!on_the_way || u->pos.distance_to(s.pos) > 4.0) {
-        s.pos = u->pos;
+      const double left = on_the_way ? u->pos.distance_to(u->path.back()) : -1.0;
+      if (!on_the_way || u->path.back().distance_to(s.goal) > 1.0 || left < s.best - 16.0) {
+        s.goal = on_the_way ? u->path.back() : Vec2(-1.0, -1.0);
+        s.best = left;
         s.since = m.time;
       } else if (m.time - s.since >= 30.0 && !s.told) {
         s.told = true;
-        report(m, *u, "has not moved for 30 s on its way");
+        report(m, *u, "has come no closer to its goal for 30 s");
       }
     }
   }
@@ -201,7 +204,8 @@ class Watch {
 
  private:
   struct Seen {
-    Vec2 pos{-1.0, -1.0};
+    Vec2 goal{-1.0, -1.0};
+    double best = -1.0;  // least distance left to the goal so far
     double since = 0.0;
     bool told = false;
   };
