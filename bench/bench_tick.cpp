@@ -4,7 +4,8 @@
 // every ten seconds, and the match's own tick does everything: paths, the
 // grid, attacker counts, the units' state machines (walking, target search,
 // fighting), missiles, separation and the victory check. Reports the mean
-// (the benchmark's time) and the worst tick ("worst_ms").
+// (the benchmark's time) and the worst tick ("worst_ms", and which one it
+// was: "worst_tick", counted from 0; the orders go out on ticks 0, 600, ...).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,17 +61,23 @@ void BM_TickEightClansThousandUnits(benchmark::State& state) {
   const double delta = 1.0 / 60.0;
   double worst = 0.0;
   int64_t ticks = 0;
+  int64_t worst_tick = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     m._tick(delta);
     const auto t1 = std::chrono::steady_clock::now();
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    if (ms > worst) {
+      worst = ms;
+      worst_tick = ticks;
+    }
     state.PauseTiming();
     m.end_frame();
     if (++ticks % 600 == 0) send_all(m, static_cast<int>(ticks / 600));
     state.ResumeTiming();
   }
   state.counters["worst_ms"] = worst;
+  state.counters["worst_tick"] = static_cast<double>(worst_tick);
   state.counters["units"] = static_cast<double>(m.units_by_id.size());
   state.counters["game_over"] = m.game_over ? 1.0 : 0.0;
 }

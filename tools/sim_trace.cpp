@@ -15,8 +15,8 @@
 // script and 1 and 3 stand idle. Both skirmishes watch for what must never
 // happen (non-finite or off-map positions, units on ground they cannot stand
 // on, dead entities still registered, units that come no closer to their
-// goal for half a minute) and report
-// it on stderr, ending with "[watch] <n> problems".
+// goal for half a minute) and report it on stderr, ending with "[watch] <n>
+// problems".
 //
 // battle: two armies of 100 units each (warriors, archers, lancers, monks,
 // catapults and a king; one human clan, one goblin clan) attack-move into
