@@ -63,7 +63,9 @@ bool Unit::_follow_path(double delta) {
   _prog_t += delta;
   if (_prog_t >= PROG_WINDOW) {
     _prog_t = 0.0;
-    if (pos.distance_to(_prog_pos) < PROG_MIN) {
+    // No headway: near where the window began, or shoved back to where
+    // the last jiggle took it from.
+    if (pos.distance_to(_prog_pos) < PROG_MIN || pos.distance_to(_prog_back) < PROG_MIN) {
       _stuck_n += 1;
       if (_stuck_n >= STUCK_GIVE_UP) {
         // Walled in: give up where it stands.
@@ -71,8 +73,10 @@ bool Unit::_follow_path(double delta) {
         path.clear();
         path_i = 0;
         _prog_pos = pos;
+        _prog_back = pos;
         return true;
       }
+      _prog_back = pos;
       _unstick();
       _prog_pos = pos;
       if (path_wait) return false;
@@ -80,6 +84,7 @@ bool Unit::_follow_path(double delta) {
     } else {
       _stuck_n = 0;
       _prog_pos = pos;
+      _prog_back = pos;
     }
   }
 

@@ -105,6 +105,23 @@ TEST(UnitMovement, UnitThatMakesNoHeadwayGivesUpAfterThreePointSixSeconds) {
   EXPECT_EQ(u->guard_pos, u->pos);
 }
 
+TEST(UnitMovement, AUnitShovedBackAfterEveryJiggleStillGivesUp) {
+  UnitField f;
+  Unit* u = f.unit(0, "warrior", UnitField::at(5, 5));
+  u->order_move(UnitField::at(25, 5));
+  const Vec2 spot = u->pos;
+  int jiggles = 0;
+  const double t = f.run_until({u}, 10.0, [&] {
+    // A crowd puts it back where it stood, whatever it did.
+    if (u->pos.distance_to(spot) > 15.0) ++jiggles;
+    u->pos = spot;
+    return u->state == S::IDLE;
+  });
+  EXPECT_NEAR(t, 3.6, 2.0 * UnitField::DT);
+  EXPECT_EQ(jiggles, 2);
+  EXPECT_TRUE(u->path.empty());
+}
+
 TEST(UnitMovement, ProgressResetsTheStuckCount) {
   UnitField f;
   Unit* u = f.unit(0, "warrior", UnitField::at(2, 5));
