@@ -1,25 +1,54 @@
-// sim_trace: runs a scripted skirmish headless and prints the match's state
-// hash at every checkpoint, so two processes (or two builds) can be compared
-// line by line.
+// sim_trace: runs a match headless on its own tick and prints the match's
+// state hash at every checkpoint, so two processes (or two builds) can be
+// compared line by line.
 //
-//   sim_trace <seed> <ticks> <every>
+//   sim_trace [skirmish] <seed> <ticks> <every>
+//   sim_trace battle <seed> <ticks> <every>
 //
-// Prints "<tick> <hash>" every <every> ticks. Until the units' state machine
-// walks them, a plain walker in this tool moves every unit along its path
-// after each tick, so orders, paths, separation and target scoring all feed
-// the hash. Exit status 2 with a message on stderr for bad arguments.
+// skirmish (the default): a two-clan skirmish with the goblin camps, where
+// every clan follows the same scripted opening through issue_command only:
+// peasants gather wood, gold, food and water, a house and a barracks go up,
+// the house trains peasants, the barracks turns peasants into warriors, and
+// every few seconds each clan attack-moves its soldiers into the other's
+// base. Prints "<tick> <hash> <units> <complete buildings>". skirmish4: four
+// clans, goblins against humans and goblins, where clans 0 and 2 follow the
+// script and 1 and 3 stand idle. Both skirmishes watch for what must never
+// happen (non-finite or off-map positions, units on ground they cannot stand
+// on, dead entities still registered, units that come no closer to their
+// goal for half a minute) and report it on stderr, ending with "[watch] <n>
+// problems".
+//
+// battle: two armies of 100 units each (warriors, archers, lancers, monks,
+// catapults and a king; one human clan, one goblin clan) attack-move into
+// each other on an open field. Prints "<tick> <hash> <living units of clan 0>
+// <of clan 1> <missiles>".
+//
+// Exit status 2 with a message on stderr for bad arguments.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/building.h"
 #include "sim/command.h"
+#include "sim/goblin_horde.h"
 #include "sim/match.h"
+#include "sim/resource_node.h"
 #include "sim/unit.h"
 
 namespace {
+
+using ewt::Building;
+using ewt::Cell;
+using ewt::EntityId;
+using ewt::Match;
+using ewt::Unit;
+using ewt::Value;
+using ewt::Vec2;
 
 bool parse_int(const char* text, int64_t& out) {
   if (text == nullptr || *text == '\0') return false;
@@ -31,73 +60,280 @@ bool parse_int(const char* text, int64_t& out) {
   return true;
 }
 
-// Moves every unit one tick along its path.
-void walk(ewt::Match& m, double delta) {
+constexpr double DELTA = 1.0 / 60.0;
+
+// ---------------------------------------------------------------- skirmish
+
+Building* first_building(const Match& m, int p, const std::string& kind) {
+  for (auto item : m.buildings_by_id) {
+    if (!item.value->dead && item.value->owner_id == p && item.value->kind == kind) return item.value;
+  }
+  return nullptr;
+}
+
+std::vector<Unit*> units_of(const Match& m, int p) {
+  std::vector<Unit*> out;
   for (auto item : m.units_by_id) {
-    ewt::Unit* u = item.value;
-    if (u->dead || u->path_wait || u->path_i >= static_cast<int>(u->path.size())) continue;
-    const ewt::Vec2 wp = u->path[static_cast<size_t>(u->path_i)];
-    const ewt::Vec2 d = wp - u->pos;
-    const double step = u->speed * delta;
-    if (d.length() <= std::max(step, 6.0)) {
-      u->pos = wp;
-      u->path_i += 1;
-    } else {
-      u->pos += d.normalized() * step;
+    if (!item.value->dead && item.value->owner_id == p) out.push_back(item.value);
+  }
+  return out;
+}
+
+// The first free top-left cell on rings around `around` where a building of
+// `size` fits with a cell of room on every side.
+bool free_site(const Match& m, Cell around, Cell size, Cell& out) {
+  for (int r = 4; r < 24; ++r) {
+    for (int dy = -r; dy <= r; ++dy) {
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::abs(dx) != r && std::abs(dy) != r) continue;
+        const Cell c = around + Cell(dx, dy);
+        if (m.map.can_place(c - Cell(1, 1), size + Cell(2, 2))) {
+          out = c;
+          return true;
+        }
+      }
     }
   }
+  return false;
+}
+
+void order(Match& m, const std::string& type, int p, const std::vector<EntityId>& ids,
+           std::initializer_list<std::pair<const char*, Value>> keys) {
+  Value c = ewt::Command::with_ids(type, p, ids);
+  for (const auto& [k, v] : keys) c.set(k, v);
+  m.issue_command(c);
+}
+
+// One clan's scripted opening and attacks, driven by the tick count.
+void script(Match& m, int p, int64_t t) {
+  const Building* castle = first_building(m, p, "castle");
+  if (castle == nullptr) return;
+  const std::vector<Unit*> units = units_of(m, p);
+  std::vector<Unit*> pawns;
+  for (Unit* u : units) {
+    if (u->is_pawn()) pawns.push_back(u);
+  }
+
+  if (t == 1) {
+    // Wood, wood, gold, food and water.
+    const char* jobs[] = {"wood", "wood", "gold", "food"};
+    for (size_t i = 0; i < pawns.size() && i < 4; ++i) {
+      const ewt::ResourceNode* r = m.nearest_resource(jobs[i], pawns[i]->pos, 5000.0);
+      if (r != nullptr) order(m, "gather", p, {pawns[i]->id}, {{"target", Value(r->id)}});
+    }
+    if (pawns.size() > 4) order(m, "water_shore", p, {pawns[4]->id}, {{"pos", Value(castle->pos)}});
+  }
+  Cell site;
+  if (t == 120 && pawns.size() > 1 && free_site(m, castle->cell, Cell(2, 2), site)) {
+    order(m, "build", p, {pawns[1]->id}, {{"kind", Value("house")}, {"cell", Value(site)}});
+  }
+  if (t == 240 && pawns.size() > 2 && free_site(m, castle->cell, Cell(3, 2), site)) {
+    order(m, "build", p, {pawns[2]->id}, {{"kind", Value("barracks")}, {"cell", Value(site)}});
+  }
+  if (t % 300 == 0) {
+    if (const Building* house = first_building(m, p, "house"); house != nullptr && house->complete) {
+      order(m, "pawn", p, {}, {{"target", Value(house->id)}});
+    }
+    if (const Building* barracks = first_building(m, p, "barracks"); barracks != nullptr && barracks->complete) {
+      order(m, "recruit", p, {}, {{"target", Value(barracks->id)}, {"walker", Value("pawn")}});
+    }
+    // Idle peasants go back to the woods.
+    for (Unit* u : pawns) {
+      if (u->state != ewt::S::IDLE) continue;
+      const ewt::ResourceNode* r = m.nearest_resource("wood", u->pos, 5000.0);
+      if (r != nullptr) order(m, "gather", p, {u->id}, {{"target", Value(r->id)}});
+    }
+  }
+  if (t % 600 == 0) {
+    // Every soldier attack-moves to the other clan's castle door.
+    const int to = (p + 1) % static_cast<int>(m.players.size());
+    const Building* goal = first_building(m, to, "castle");
+    std::vector<EntityId> army;
+    for (Unit* u : units) {
+      if (!u->is_pawn() && u->can_attack()) army.push_back(u->id);
+    }
+    if (goal != nullptr && !army.empty()) {
+      order(m, "amove", p, army, {{"pos", Value(goal->door() + Vec2(0.0, 120.0))}});
+    }
+  }
+}
+
+// Watches the battle for what must never happen and reports it on stderr:
+// a position that is not finite or off the map, a unit on ground it cannot
+// stand on, a dead entity still registered, and a unit that is on its way
+// somewhere but has come no closer to its goal for half a minute.
+class Watch {
+ public:
+  void check(const Match& m) {
+    const Vec2 world = m.map.world_size();
+    for (auto item : m.entities) {
+      const ewt::Entity* e = item.value.get();
+      if (e == nullptr) continue;
+      if (e->dead) report(m, *e, "dead but still registered");
+      if (!e->pos.is_finite() || e->pos.x < 0.0 || e->pos.y < 0.0 || e->pos.x >= world.x || e->pos.y >= world.y) {
+        report(m, *e, "position not finite or off the map");
+      }
+      if (!std::isfinite(e->hp)) report(m, *e, "health not finite");
+    }
+    for (auto item : m.units_by_id) {
+      const Unit* u = item.value;
+      const Cell at = ewt::WorldMap::cell_of(u->pos);
+      if (u->pos.is_finite() && !m.map.walkable(at)) {
+        if (m.map.building_at(at) != ewt::WorldMap::NO_ID) {
+          report(m, *u, "inside a building");
+        } else if (m.map.blocker_at(at) != ewt::WorldMap::NO_ID) {
+          report(m, *u, "inside a blocker");
+        } else {
+          report(m, *u, "on ground it cannot stand on");
+        }
+      }
+      const bool on_the_way = u->state != ewt::S::IDLE && !u->path.empty() && u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
+      Seen& s = seen_[u->id];
+      const double left = on_the_way ? u->pos.distance_to(u->path.back()) : -1.0;
+      if (!on_the_way || u->path.back().distance_to(s.goal) > 1.0 || left < s.best - 16.0) {
+        s.goal = on_the_way ? u->path.back() : Vec2(-1.0, -1.0);
+        s.best = left;
+        s.since = m.time;
+      } else if (m.time - s.since >= 30.0 && !s.told) {
+        s.told = true;
+        report(m, *u, "has come no closer to its goal for 30 s");
+      }
+    }
+  }
+  int64_t problems() const { return problems_; }
+
+ private:
+  struct Seen {
+    Vec2 goal{-1.0, -1.0};
+    double best = -1.0;  // least distance left to the goal so far
+    double since = 0.0;
+    bool told = false;
+  };
+  void report(const Match& m, const ewt::Entity& e, const char* what) {
+    ++problems_;
+    if (problems_ > 50) return;
+    const char* state = e.is_unit() ? ewt::state_name(static_cast<const Unit&>(e).state) : "-";
+    std::fprintf(stderr, "[watch] t=%.2f %s %lld (clan %d, %s) at (%.1f, %.1f): %s\n", m.time, e.kind.c_str(),
+                 static_cast<long long>(e.id), e.owner_id, state, e.pos.x, e.pos.y, what);
+  }
+  std::unordered_map<EntityId, Seen> seen_;
+  int64_t problems_ = 0;
+};
+
+// clans: 2 (both scripted) or 4 (clans 0 and 2 scripted, 1 and 3 idle;
+// goblins against a mix).
+int run_skirmish(int64_t seed, int64_t ticks, int64_t every, int clans) {
+  Match m;
+  ewt::MatchHooks hooks;
+  hooks.make_horde = [] { return std::make_unique<ewt::GoblinHorde>(); };
+  ewt::SetupChoices choices;
+  if (clans > 2) {
+    choices.player_faction = "goblin";
+    choices.enemy_faction = "mixed";
+    choices.bandits = "hard";
+  }
+  m.setup("skirmish", seed, "medium", Value(), clans - 1, choices, hooks);
+  Watch watch;
+  for (int64_t t = 1; t <= ticks; ++t) {
+    for (int p = 0; p < static_cast<int>(m.players.size()); ++p) {
+      if (clans <= 2 || p % 2 == 0) script(m, p, t);
+    }
+    m._tick(DELTA);
+    m.end_frame();
+    if (t % 60 == 0) watch.check(m);
+    if (t % every == 0) {
+      size_t complete = 0;
+      for (auto item : m.buildings_by_id) complete += item.value->complete ? 1 : 0;
+      std::printf("%lld %lld %zu %zu\n", static_cast<long long>(t), static_cast<long long>(m.state_hash()),
+                  m.units_by_id.size(), complete);
+    }
+  }
+  if (watch.problems() > 0) {
+    std::fprintf(stderr, "[watch] %lld problems\n", static_cast<long long>(watch.problems()));
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- battle
+
+constexpr int ARMY = 100;
+constexpr int FIELD_W = 70;  // cells
+constexpr int FIELD_H = 40;
+
+// The kind of the i-th soldier of an army.
+const char* kind_of(int i) {
+  if (i == 0) return "king";
+  if (i % 10 == 1) return "lancer";
+  if (i % 10 == 2 || i % 10 == 5 || i % 10 == 8) return "archer";
+  if (i % 20 == 9) return "monk";
+  if (i % 25 == 4) return "siege";
+  return "warrior";
+}
+
+int living(const Match& m, int p) { return static_cast<int>(units_of(m, p).size()); }
+
+int run_battle(int64_t seed, int64_t ticks, int64_t every) {
+  Match m;
+  m.rng.seed(static_cast<uint64_t>(seed));
+  m.map.reset_grid(FIELD_W, FIELD_H);
+  for (int y = 0; y < FIELD_H; ++y) {
+    for (int x = 0; x < FIELD_W; ++x) {
+      // A pond in the middle splits the clash in two.
+      const bool pond = x >= 33 && x <= 36 && y >= 17 && y <= 22;
+      m.map.set_terrain(Cell(x, y), pond ? ewt::WorldMap::WATER : ewt::WorldMap::GROUND);
+    }
+  }
+  m.map.build_path_grid();
+  m.players.push_back(ewt::PlayerState::fresh("human"));
+  m.players.push_back(ewt::PlayerState::fresh("goblin"));
+
+  // Ten ranks of ten, each army facing the other across the field.
+  for (int p = 0; p < 2; ++p) {
+    const double x0 = p == 0 ? 12.0 * 64.0 : 58.0 * 64.0;
+    const double dir = p == 0 ? -1.0 : 1.0;
+    for (int i = 0; i < ARMY; ++i) {
+      const Vec2 at(x0 + dir * 60.0 * (i / 10), 12.0 * 64.0 + 70.0 * (i % 10) + 7.0 * (i / 10));
+      Unit* u = m.spawn_unit(p, kind_of(i), at);
+      if (u == nullptr) continue;
+      if (u->kind == "lancer" && i % 20 == 1) u->mount();
+    }
+  }
+  for (auto item : m.units_by_id) {
+    Unit* u = item.value;
+    const double goal_x = u->owner_id == 0 ? 64.0 * 64.0 : 6.0 * 64.0;
+    u->order_attack_move(Vec2(goal_x, u->pos.y));
+  }
+
+  for (int64_t t = 1; t <= ticks; ++t) {
+    m._tick(DELTA);
+    m.end_frame();
+    if (t % every == 0) {
+      std::printf("%lld %lld %d %d %zu\n", static_cast<long long>(t), static_cast<long long>(m.state_hash()),
+                  living(m, 0), living(m, 1), m.projectiles.size());
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string scenario = "skirmish";
+  int first = 1;
+  if (argc == 5) {
+    scenario = argv[1];
+    first = 2;
+  }
   int64_t seed = 0;
   int64_t ticks = 0;
   int64_t every = 0;
-  if (argc != 4 || !parse_int(argv[1], seed) || !parse_int(argv[2], ticks) || !parse_int(argv[3], every) ||
-      ticks < 0 || every <= 0) {
-    std::fprintf(stderr, "usage: sim_trace <seed> <ticks> <every>\n");
+  const bool known = scenario == "skirmish" || scenario == "skirmish4" || scenario == "battle";
+  if ((argc != 4 && argc != 5) || !known || !parse_int(argv[first], seed) || !parse_int(argv[first + 1], ticks) ||
+      !parse_int(argv[first + 2], every) || ticks < 0 || every <= 0) {
+    std::fprintf(stderr, "usage: sim_trace [skirmish|skirmish4|battle] <seed> <ticks> <every>\n");
     return 2;
   }
   ewt::Defs::LOCAL = 0;
-  ewt::Match m;
-  m.setup("skirmish", seed, "medium", ewt::Value(), 3);
-  const int clans = static_cast<int>(m.players.size());
-  const double delta = 1.0 / 60.0;
-
-  for (int64_t t = 1; t <= ticks; ++t) {
-    if (t % 150 == 1) {
-      // Every clan sends everything it has at the next clan's castle (or home).
-      const int64_t wave = t / 150;
-      for (int p = 0; p < clans; ++p) {
-        std::vector<ewt::EntityId> ids;
-        for (auto item : m.units_by_id) {
-          if (!item.value->dead && item.value->owner_id == p) ids.push_back(item.value->id);
-        }
-        const int to = static_cast<int>((p + 1 + wave) % clans);
-        ewt::Vec2 spot;
-        for (auto item : m.buildings_by_id) {
-          if (item.value->owner_id == (wave % 3 == 0 ? p : to) && item.value->kind == "castle") {
-            spot = item.value->door() + ewt::Vec2(0.0, 120.0);
-          }
-        }
-        ewt::Value c = ewt::Command::with_ids("amove", p, ids);
-        c.set("pos", ewt::Value(spot));
-        m.issue_command(c);
-      }
-    }
-    if (t % 30 == 0) {
-      // Target scoring draws from the match generator.
-      m._build_grid();
-      int n = 0;
-      for (auto item : m.units_by_id) {
-        if (n++ % 4 == 0 && !item.value->dead) (void)m.best_target(*item.value, 700.0);
-      }
-    }
-    m._tick(delta);
-    walk(m, delta);
-    m.end_frame();
-    if (t % every == 0) std::printf("%lld %lld\n", static_cast<long long>(t), static_cast<long long>(m.state_hash()));
-  }
-  return 0;
+  if (scenario == "battle") return run_battle(seed, ticks, every);
+  return run_skirmish(seed, ticks, every, scenario == "skirmish4" ? 4 : 2);
 }
