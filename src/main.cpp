@@ -1,16 +1,21 @@
-// Start-up: open the window (or run headless without a display), show the
-// main scene and run until the window closes. Command-line switches are read
-// by the main scene once it exists in full.
+// Start-up: open the window (or run headless without a display), register
+// the built-in art and sounds with the assets facade, start the shared
+// services, show the main scene and run until the window closes.
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "global/sfx.h"
 #include "main_scene.h"
 #include "platform/app.h"
+#include "platform/assets.h"
+#include "platform/audio_mixer.h"
+#include "world/art.h"
+#include "world/builtin_assets.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  std::vector<std::string> user_args(argv + 1, argv + argc);
   ewt::AppOptions options;
   std::string reason;
   std::unique_ptr<ewt::App> app = ewt::App::create(options, reason);
@@ -23,6 +28,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ewt: %s\n", reason.c_str());
     return 1;
   }
+  ewt::register_builtin_assets(app->assets());
+  ewt::Art::init(app->assets());
+  app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
   app->change_scene(std::make_unique<ewt::MainScene>());
   return app->run();
 }

@@ -50,7 +50,8 @@ class Building : public Entity {
   // for a kind without a rules row, leaving the building off the map.
   bool setup(Match* g, EntityId new_id, int owner, const std::string& b_kind, Cell c, bool built);
 
-  // Does nothing yet: the building's tick comes with production and defence.
+  // One tick, after every unit: fire, the production queue, shooting, and a
+  // field's growth. A site does nothing.
   void sim(double delta);
 
   // Where units enter, leave and queue: just below the middle of the bottom edge.
@@ -63,27 +64,93 @@ class Building : public Entity {
   // Clears the blockers of every footprint cell.
   void remove_from_map();
 
-  // --- commands ---
-  // Production, garrison and placement operations the commands use.
-  std::string badge;  // count shown beside the building (presentation)
-  // Complete, and the training table has a row here for that walker kind.
-  bool can_train(const std::string& walker) const;
-  // can_train for its kind; a stable refuses a rider.
-  bool can_take(const Unit& u) const;
-  // A complete building that makes peasants.
-  bool trains_pawns() const;
-  // One more peasant paid for; starts production when it is the first.
-  void order_pawn();
-  void enter_unit(const std::string& result, double seconds);
+  // --- garrison ---
   // Free garrison places; 0 for a site.
   int garrison_room() const;
   bool add_to_garrison(const Unit& u);
-  // Every occupant comes out at the door.
-  void release_garrison();
-  // Moves the footprint to c (the caller has tested the place).
-  void relocate(Cell c);
+
+  // --- buildings and fields ---
+  // Construction, production, defence, fire and repair (building.cpp) and
+  // the field side (building_field.cpp).
+  static constexpr double REPAIR_SHARE = 0.025;   // of max_hp per second per worker
+  static constexpr double WET_SECONDS = 60.0;     // safety from fire after a dousing
+  static constexpr double RETRY_SHOT = 0.4;       // s until a tower looks again
+  static constexpr double GARRISON_SPREAD = 14.0; // px between side-by-side arrows
+  static constexpr double NO_PICTURE_BAR = -120.0;
+
+  std::string badge;           // count shown beside it (presentation reads it)
+  // Fire effects shown on it, as points relative to pos. How many there are
+  // follows health (fire_wanted) and each point is drawn from the match's
+  // generator, so this is rules state, identical headless and with pictures.
+  std::vector<Vec2> fires;
+  // Field state.
+  double growth = 0.0;         // present crop, 0..1
+  int64_t ripe_food = 0;       // food of the ripe crop still to harvest
+  double water_level = 0.0;    // 0..100
+  int tenders = 0;             // farmers who tended it during the last tick
+  int _tenders_now = 0;        // counted in the running tick
+  int _crop_stage = -1;        // picture stage last shown (see crop_stage)
+
+  // Height in px (times its scale) of the picture a kind shows for a
+  // faction. A fixed table in the rules: the health bar, the badge and the
+  // start of every arrow it shoots follow it, never a loaded texture.
+  static double picture_height(const std::string& b_kind, const std::string& faction);
+
+  void take_damage(double amount, Entity* attacker) override;
+  void heal(double amount) override;
+
+  // Construction.
+  bool needs_materials() const;
+  void deliver(double amount);
+  void add_build_progress(double delta, Unit* worker);
+  // Douses a burning building with water, then restores health for wood.
+  void repair(double delta, Unit* worker);
+
+  // Production.
+  bool can_train(const std::string& walker) const;
+  // can_train for the unit's kind; a stable refuses a rider.
+  bool can_take(const Unit& u) const;
+  void enter_unit(const std::string& result, double seconds);
+  bool trains_pawns() const;
+  // One more peasant paid for; the first starts a "pawn" entry.
+  void order_pawn();
+  // 0..1 of the first queue entry; 0 with an empty queue.
+  double train_progress() const;
   void _update_badge();
 
+  // Defence.
+  bool burning() const;
+  // Every occupant comes out at the door, at its kept health.
+  void release_garrison();
+  // Fire effects wanted for the present health: 0, 1, 2 or 3.
+  int fire_wanted() const;
+  // Adds (two draws each: x, then y) or drops fire effects to match health.
+  // Called after every hit and heal, and by the save restorer.
+  void _update_fires();
+
+  // Placement: moves the footprint to c (the caller has tested the place).
+  void relocate(Cell c);
+
+  // Fields.
+  bool is_field() const { return def != nullptr && def->farm; }
+  // Hands the field to a clan or NEUTRAL, resetting it completely.
+  void set_field_owner(int p);
+  void tend() { _tenders_now += 1; }
+  void add_water(int64_t amount);
+  bool needs_water() const;
+  int64_t harvest(int64_t want);
+  // Food of one ripe crop: FARM_CROP times the row's crop factor (1 when absent).
+  int64_t crop_food() const;
+  // The stage the field's crop pictures show: 0 site, 1..3 growing, 4 ripe.
+  int crop_stage() const;
+
+  // Steps of the tick.
+  void _sim_fire(double delta);
+  void _sim_queue(double delta);
+  void _sim_shoot(double delta);
+  void _sim_field(double delta);
+  void _set_position();
+  double _footprint_width() const { return static_cast<double>(size.x) * Defs::TILE; }
  private:
   void _place_blockers();
 };

@@ -605,7 +605,7 @@ void Match::_trample_field(Building& b, Entity* attacker) {
   if (attacker != nullptr && is_clan(attacker->owner_id) && b.def != nullptr) {
     players[static_cast<size_t>(attacker->owner_id)].honour += b.def->value * Defs::HONOUR_PER_VALUE;
   }
-  b.owner_id = Defs::NEUTRAL;
+  b.set_field_owner(Defs::NEUTRAL);
   presenter_->effect("dead", b.pos + Vec2(0.0, -40.0));
   play_sfx("collapse", b.pos);
   recount_pop();

@@ -43,6 +43,7 @@ namespace ewt {
 class Unit;
 class Building;
 class ResourceNode;
+class Projectile;
 struct Command;
 
 // --- commands and tick ---
@@ -292,6 +293,27 @@ class Match {
   void alert_allies(Unit& victim, Entity& attacker);
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
+
+  // --- buildings and fields: stand-ins ---
+  // The smallest forms of services that buildings call and that other
+  // areas (commands, combat and missiles, match services) provide in full,
+  // with the same names and meaning (match_building_stand_ins.cpp; the full
+  // versions replace this whole group).
+  // Living enemies of from's owner with centre distance below range_px,
+  // nearest first (ties by id); the first max(1, n).
+  std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
+  // 1 + the damage share of every upgrade clan p has for the kind ("castle"
+  // also counts those for "tower"); 1.0 for a non-clan.
+  double upgrade_damage(int p, const std::string& unit_kind) const;
+  // Launches a missile from shooter's position + offset at target; plays
+  // "bow" for an arrow, else "throw".
+  Projectile* spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg,
+                               Vec2 offset = Vec2());
+  void unit_trained(Building& b, const std::string& kind);
+  void on_building_done(Building& b);
+  void on_research_done(Building& b, const std::string& key);
+  // Only a NEUTRAL field changes hands.
+  void claim_field(Building& b, int p);
 
  private:
   void _apply_parsed(const Command& c);

@@ -295,7 +295,7 @@ int pixels_unlike(const Image& img, Rect area, Color background) {
 TEST_F(AppScreenshot, MainSceneShowsTheVersionInTheCentre) {
   auto app = headless_app();
   ASSERT_TRUE(app);
-  app->change_scene(std::make_unique<MainScene>());
+  app->change_scene(std::make_unique<MainScene>(MainScene::Backdrop::Plain));
   std::string path = temp_file("main.png");
   int calls = 0;
   bool ok = false;

@@ -175,12 +175,15 @@ TEST_F(EntityDamage, FieldsAreTrampledNotDestroyed) {
   field->take_damage(1e6, raider);
   EXPECT_FALSE(field->dead);
   EXPECT_EQ(field->owner_id, Defs::NEUTRAL);
-  EXPECT_DOUBLE_EQ(field->hp, 0.0);
+  // Every change of hands restores the field to full health.
+  EXPECT_DOUBLE_EQ(field->hp, field->max_hp);
   EXPECT_EQ(m.players[0].honour, 8);  // value 4
   EXPECT_EQ(m.get_entity(field->id), field);
-  // A wild field just gets its health back.
-  field->take_damage(5.0, raider);
+  // A wild field beaten down just gets its health back, and nobody honour.
+  field->take_damage(1e6, raider);
   EXPECT_DOUBLE_EQ(field->hp, field->max_hp);
+  EXPECT_EQ(field->owner_id, Defs::NEUTRAL);
+  EXPECT_EQ(m.players[0].honour, 8);
 }
 
 TEST_F(EntityDamage, ResourceNodesCannotBeHurt) {
