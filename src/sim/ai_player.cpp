@@ -535,18 +535,11 @@ void AiPlayer::_build_order(const Census& cs, int64_t room, const Building& cast
 
 // ---------------------------------------------------------------- repairs
 
-bool AiPlayer::_burning(const Building& b) {
-  if (!b.complete || b.dead || b.wet_t > 0.0) return false;
-  if (!(b.hp < b.max_hp * Defs::BURN_BELOW)) return false;
-  if (b.kind == "wall" || (b.def != nullptr && b.def->farm)) return false;
-  return b.owner_id >= 0 && b.owner_id != Defs::GOBLINS;
-}
-
 void AiPlayer::_repairs(const Census& cs) {
   for (const auto& [kind, list] : cs.by_kind) {
     for (Building* b : list) {
       if (!b->complete || b->kind == "wall") continue;
-      if (b->hp > 0.6 * b->max_hp && !_burning(*b)) continue;
+      if (b->hp > 0.6 * b->max_hp && !b->burning()) continue;
       if (game->nearest_enemy(*b, 500.0) != nullptr) continue;
       const auto helpers =
           std::count_if(cs.pawns.begin(), cs.pawns.end(), [b](const Unit* u) { return u->build_target == b->id; });

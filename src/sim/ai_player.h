@@ -139,7 +139,6 @@ class AiPlayer final : public AiPlayerBase {
   void _remnant(const Census& cs);
   Mix _enemy_mix() const;
   Building* _wild_field(Vec2 pos, double range_px) const;
-  static bool _burning(const Building& b);
   // --- warfare (ai_player_war.cpp) ---
   void _fight(const std::vector<Unit*>& army, Building* castle);
   void _run_raid(const std::vector<Unit*>& raid);
