@@ -302,18 +302,33 @@ class Match {
   // Living enemies of from's owner with centre distance below range_px,
   // nearest first (ties by id); the first max(1, n).
   std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
-  // 1 + the damage share of every upgrade clan p has for the kind ("castle"
-  // also counts those for "tower"); 1.0 for a non-clan.
-  double upgrade_damage(int p, const std::string& unit_kind) const;
-  // Launches a missile from shooter's position + offset at target; plays
-  // "bow" for an arrow, else "throw".
-  Projectile* spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg,
-                               Vec2 offset = Vec2());
   void unit_trained(Building& b, const std::string& kind);
   void on_building_done(Building& b);
   void on_research_done(Building& b, const std::string& key);
   // Only a NEUTRAL field changes hands.
   void claim_field(Building& b, int p);
+  // --- combat and missiles ---
+  // Services the fighting units and the missiles use (match_combat.cpp).
+  // 1.35 while clan p's war horn sounds, else 1.0.
+  double damage_bonus(int p) const;
+  // 1 + the damage share of every upgrade clan p has researched for the kind
+  // ("castle" also counts those for "tower"); 1.0 for an owner that is no clan.
+  double upgrade_damage(int p, const std::string& unit_kind) const;
+  // from's own living unit other than itself, closer than range_px, with the
+  // lowest health share below 0.95; the first on a tie.
+  Unit* most_hurt_ally(const Unit& from, double range_px) const;
+  // The living enemy that the first own unit within range_px (in target-grid
+  // order) is fighting, when that enemy is closer than range_px + 300 to from.
+  Entity* ally_fight_near(const Unit& from, double range_px) const;
+  // Launches a missile (nullptr for an unknown kind) and plays "bow" for an
+  // arrow, "throw" for anything else, at the shooter.
+  Projectile* spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg,
+                               Vec2 offset = Vec2());
+  // Every living actor that is an enemy of by_owner within radius_px of pos
+  // (buildings by footprint) takes dmg, falling to half at the rim. `by` may
+  // be null (a thrower that died in flight).
+  void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
+
 
  private:
   void _apply_parsed(const Command& c);

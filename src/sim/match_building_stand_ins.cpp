@@ -79,25 +79,6 @@ std::vector<Entity*> Match::enemies_near(const Entity& from, double range_px, in
   return out;
 }
 
-double Match::upgrade_damage(int p, const std::string& unit_kind) const {
-  if (!is_clan(p)) return 1.0;
-  const PlayerState& ps = players[static_cast<size_t>(p)];
-  double f = 1.0;
-  for (const UpgradeDef& up : Defs::UPGRADES) {
-    if (!ps.has_upgrade(up.key)) continue;
-    const bool holds = std::find(up.kinds.begin(), up.kinds.end(), unit_kind) != up.kinds.end() ||
-                       (unit_kind == "castle" && std::find(up.kinds.begin(), up.kinds.end(), "tower") != up.kinds.end());
-    if (holds) f += up.dmg;
-  }
-  return f;
-}
-
-Projectile* Match::spawn_projectile(Entity& shooter, Entity& target, const std::string& kind, double dmg, Vec2 offset) {
-  projectiles.push_back(std::make_unique<StandInMissile>(*this, shooter, target, kind, dmg, offset));
-  play_sfx(kind == "arrow" ? "bow" : "throw", shooter.pos);
-  return nullptr;
-}
-
 void Match::unit_trained(Building& b, const std::string& kind) {
   const int64_t x = rng.randi_range(-30, 30);
   Unit* u = spawn_unit(b.owner_id, kind, b.door() + Vec2(static_cast<double>(x), 30.0));

@@ -229,6 +229,42 @@ class Unit : public Entity {
   void _sim_haul(double delta);
   void _sim_catch(double delta);
 
+  // --- combat ---
+  static constexpr double SCAN_EVERY = 0.5;        // s between target searches
+  static constexpr double RETARGET_EVERY = 0.8;    // s between looks for a better target
+  static constexpr double LEASH = 600.0;           // px from the guard point
+  static constexpr double LEASH_HEAL = 1600.0;
+  static constexpr double HEAL_SEARCH = 1400.0;    // an idle monk looks this far
+  static constexpr double HELP_RANGE = 480.0;      // friends fighting this close are helped
+  static constexpr double SEARCH_AGAIN_EXTRA = 260.0;
+  static constexpr double MELEE_REPLAN = 0.4;
+  static constexpr double REPLAN_MOVE = 32.0;      // px the goal must move for a melee re-plan
+  static constexpr double WAIT_NEAR = 70.0;        // px beyond reach where a slotless attacker waits
+  static constexpr double CHASE_MISS = 90.0;       // px beyond reach a path may end and still count
+  static constexpr int CHASE_GIVE_UP = 3;          // bad paths tolerated; the next one ends the chase
+  static constexpr double CHARGE_RUN = 120.0;      // px walked for a charge
+  static constexpr double TRAMPLE_RANGE = 60.0;
+  static constexpr double FLANK_COS = -0.3;
+  static constexpr double SWING_MELEE = 0.25;      // s from swing start to the blow
+  static constexpr double SWING_RANGED = 0.35;
+  static constexpr double SWING_SIEGE = 0.45;
+
+  // Presentation: swings started so far (the view restarts "attack" on a change).
+  int64_t swings = 0;
+
+  bool is_melee() const { return def != nullptr && def->melee(); }
+  // An enemy unit within range (never a building): ATTACK on it, nothing else changed.
+  bool _acquire_enemy(double range);
+  // The most hurt friend within range: ATTACK on it (monks).
+  bool _acquire_heal(double range);
+  // What a blow on t is worth before t's own defence: base, horn, upgrades,
+  // charge, rank + side by side + aura (one factor), flank. `charged` tells
+  // whether it counts as a charge.
+  double blow_damage(const Entity& t, bool& charged) const;
+  // The row's missile; the goblin faction throws bombs for arrows and fires
+  // cannonballs for stones. "" for a melee row.
+  std::string missile_kind() const;
+
  protected:
   double _extra_armor() const override;
   double _soak(double dmg) override;

@@ -24,6 +24,9 @@ class UnitField {
     Defs::LOCAL = 0;
     draw_ascii(m.map, rows);
     for (int p = 0; p < clans; ++p) m.players.push_back(PlayerState::fresh("human"));
+    // A fixture, not a skirmish: the tick's result check stays off (clans here
+    // own no castle and would be out at the first check).
+    m.mode = "fixture";
   }
   ~UnitField() { Defs::LOCAL = 0; }
 
