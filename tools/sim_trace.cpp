@@ -3,6 +3,11 @@
 // line by line.
 //
 //   sim_trace <seed> <ticks> <every>
+//   sim_trace ai <seed> <clans> <level> <bandits> <seconds>
+//
+// The "ai" scenario plays a skirmish of computer clans only and prints
+// "<game seconds> <hash>" every 60 game seconds until the result, then
+// "result <winner> <game seconds>" (winner -1 when the time ran out).
 //
 // Prints "<tick> <hash>" every <every> ticks. Until the units' state machine
 // walks them, a plain walker in this tool moves every unit along its path
@@ -17,6 +22,7 @@
 #include "sim/building.h"
 #include "sim/command.h"
 #include "sim/match.h"
+#include "sim/self_play.h"
 #include "sim/unit.h"
 
 namespace {
@@ -50,7 +56,25 @@ void walk(ewt::Match& m, double delta) {
 
 }  // namespace
 
+int run_ai(int argc, char** argv) {
+  int64_t seed = 0;
+  int64_t clans = 0;
+  int64_t seconds = 0;
+  if (argc != 7 || !parse_int(argv[2], seed) || !parse_int(argv[3], clans) || !parse_int(argv[6], seconds) ||
+      clans < 2 || clans > 8 || seconds < 0 || ewt::Defs::ai_level(argv[4]) == nullptr) {
+    std::fprintf(stderr, "usage: sim_trace ai <seed> <clans 2-8> <easy|medium|hard> <bandits> <seconds>\n");
+    return 2;
+  }
+  ewt::SelfPlay play(seed, static_cast<int>(clans), argv[4], argv[5]);
+  const ewt::SelfPlayResult r = play.run(static_cast<double>(seconds), 60.0, [](double t, int64_t hash) {
+    std::printf("%.0f %lld\n", t, static_cast<long long>(hash));
+  });
+  std::printf("result %d %.2f\n", r.winner, r.time);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "ai") return run_ai(argc, argv);
   int64_t seed = 0;
   int64_t ticks = 0;
   int64_t every = 0;
