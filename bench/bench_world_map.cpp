@@ -3,7 +3,7 @@
 // The path figures are printed before the benchmark table: median and 99th
 // percentile over 1,000 random pairs of walkable cells (fixed seeds), on
 // large maps with their trees (soft) and gold stones (solid) put down the way
-// the match spawns them.
+// the match spawns them, and the median time per closed cell.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,14 +87,21 @@ void path_percentiles(const WorldMap::NamedMap& named) {
     micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     expanded.push_back(m.astar.last_expanded());
   }
+  // Time per closed cell, over the searches that close at least 100 cells.
+  std::vector<double> per_cell;
+  for (size_t k = 0; k < micros.size(); ++k) {
+    if (expanded[k] >= 100) per_cell.push_back(1000.0 * micros[k] / expanded[k]);
+  }
+  std::sort(per_cell.begin(), per_cell.end());
+  const double ns_per_cell = per_cell.empty() ? 0.0 : per_cell[per_cell.size() / 2];
   std::vector<double> sorted = micros;
   std::sort(sorted.begin(), sorted.end());
   std::sort(expanded.begin(), expanded.end());
   const auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1) + 0.5)]; };
   std::printf("find_path on %s (%dx%d, %s): median %.1f us, p99 %.1f us, max %.1f us; "
-              "median %d cells closed; %zu of 1000 partial\n",
+              "median %d cells closed, %.0f ns per closed cell; %zu of 1000 partial\n",
               std::string(named.name).c_str(), m.W, m.H, std::string(named.style).c_str(), at(0.5), at(0.99),
-              sorted.back(), expanded[expanded.size() / 2], partial);
+              sorted.back(), expanded[expanded.size() / 2], ns_per_cell, partial);
 }
 
 }  // namespace

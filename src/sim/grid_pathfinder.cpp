@@ -1,19 +1,17 @@
 #include "sim/grid_pathfinder.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <bit>
+#include <limits>
 
 namespace ewt {
 
 namespace {
 
-// Neighbour order: the four straight steps, then the four diagonals.
+// Neighbour order: the four straight steps, then the four diagonals. The
+// order decides insertion numbers, so it is part of the results.
 constexpr int DX[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 constexpr int DY[8] = {0, 0, 1, -1, 1, 1, -1, -1};
-
-// Children per node of the open list's heap: shallow, since new entries with
-// a low estimate climb all the way up.
-constexpr size_t ARITY = 4;
 
 double octile_d(int dx, int dy) {
   if (dx < 0) dx = -dx;
@@ -23,30 +21,62 @@ double octile_d(int dx, int dy) {
   return static_cast<double>(hi - lo) + GridPathfinder::DIAGONAL * static_cast<double>(lo);
 }
 
+// Costs and estimates are never negative, and a non-negative double's bits
+// sort like the double itself.
+uint64_t key_of(double v) { return std::bit_cast<uint64_t>(v); }
+double value_of(uint64_t key) { return std::bit_cast<double>(key); }
+
 }  // namespace
 
 void GridPathfinder::resize(int w, int h) {
   w_ = std::max(0, w);
   h_ = std::max(0, h);
-  pw_ = w_ + 2;
+  pw_ = static_cast<int>(std::bit_ceil(static_cast<unsigned>(w_ + 2)));
+  shift_ = std::countr_zero(static_cast<unsigned>(pw_));
   const size_t n = static_cast<size_t>(pw_) * static_cast<size_t>(h_ + 2);
   solid_.assign(n, 1);
   for (int y = 0; y < h_; ++y) {
     std::fill_n(solid_.begin() + node_of({0, y}), w_, uint8_t{0});
   }
-  weight_.assign(n, 1.0);
-  stamp_.assign(n, 0);
-  closed_.assign(n, 0);
-  g_.assign(n, 0.0);
-  parent_.assign(n, -1);
-  heap_pos_.assign(n, -1);
-  open_.clear();
-  search_ = 0;
+  node_.assign(n, Node{0.0, 1.0, 0, 0});
+  parent_.assign(n, NO_PARENT);
+  for (int d = 0; d < 8; ++d) offset_[d] = DY[d] * pw_ + DX[d];
+  moves_.assign(n, 0);
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) moves_[node_of({x, y})] = moves_from(node_of({x, y}));
+  }
+  std::fill(std::begin(ring_head_), std::end(ring_head_), -1);
+  std::fill(std::begin(ring_used_), std::end(ring_used_), uint64_t{0});
+  open_tag_ = 0;
+  new_search();
+}
+
+uint8_t GridPathfinder::moves_from(int32_t n) const {
+  uint8_t m = 0;
+  for (int d = 0; d < 8; ++d) {
+    if (solid_[n + offset_[d]]) continue;
+    // Diagonal: both orthogonal cells beside the step must be open.
+    if (d >= 4 && (solid_[n + DX[d]] || solid_[n + DY[d] * pw_])) continue;
+    m |= static_cast<uint8_t>(1u << d);
+  }
+  return m;
+}
+
+void GridPathfinder::refresh_moves(Cell c) {
+  // A step leaving p depends only on p's eight neighbours.
+  for (int y = c.y - 1; y <= c.y + 1; ++y) {
+    for (int x = c.x - 1; x <= c.x + 1; ++x) {
+      if (in_bounds({x, y})) moves_[node_of({x, y})] = moves_from(node_of({x, y}));
+    }
+  }
 }
 
 void GridPathfinder::set_solid(Cell c, bool solid) {
   if (!in_bounds(c)) return;
-  solid_[node_of(c)] = solid ? 1 : 0;
+  const uint8_t v = solid ? 1 : 0;
+  if (solid_[node_of(c)] == v) return;
+  solid_[node_of(c)] = v;
+  refresh_moves(c);
 }
 
 bool GridPathfinder::is_solid(Cell c) const {
@@ -57,81 +87,191 @@ bool GridPathfinder::is_solid(Cell c) const {
 void GridPathfinder::set_weight(Cell c, double weight) {
   if (!in_bounds(c)) return;
   // A weight below 1 would make the estimate overshoot; never allow it.
-  weight_[node_of(c)] = weight >= 1.0 ? weight : 1.0;
+  node_[node_of(c)].weight = weight >= 1.0 ? weight : 1.0;
 }
 
 double GridPathfinder::weight(Cell c) const {
   if (!in_bounds(c)) return 1.0;
-  return weight_[node_of(c)];
+  return node_[node_of(c)].weight;
 }
 
 double GridPathfinder::octile(Cell a, Cell b) { return octile_d(a.x - b.x, a.y - b.y); }
 
-void GridPathfinder::sift_up(size_t i) {
-  const OpenEntry e = open_[i];
-  while (i > 0) {
-    const size_t up = (i - 1) / ARITY;
-    if (!before(e, open_[up])) break;
-    open_[i] = open_[up];
-    heap_pos_[open_[i].node] = static_cast<int32_t>(i);
-    i = up;
-  }
-  open_[i] = e;
-  heap_pos_[e.node] = static_cast<int32_t>(i);
-}
-
-void GridPathfinder::sift_down(size_t i) {
-  const OpenEntry e = open_[i];
-  const size_t n = open_.size();
-  for (;;) {
-    const size_t first = ARITY * i + 1;
-    if (first >= n) break;
-    size_t child = first;
-    const size_t last = first + ARITY < n ? first + ARITY : n;
-    for (size_t k = first + 1; k < last; ++k) {
-      if (before(open_[k], open_[child])) child = k;
-    }
-    if (!before(open_[child], e)) break;
-    open_[i] = open_[child];
-    heap_pos_[open_[i].node] = static_cast<int32_t>(i);
-    i = child;
-  }
-  open_[i] = e;
-  heap_pos_[e.node] = static_cast<int32_t>(i);
-}
-
-void GridPathfinder::heap_push(const OpenEntry& e) {
-  open_.push_back(e);
-  sift_up(open_.size() - 1);
-}
-
-void GridPathfinder::heap_update(int32_t node, const OpenEntry& e) {
-  // Only ever a better key (lower g, same h), so it can only move up.
-  const size_t i = static_cast<size_t>(heap_pos_[node]);
-  open_[i] = e;
-  sift_up(i);
-}
-
-GridPathfinder::OpenEntry GridPathfinder::heap_pop() {
-  const OpenEntry top = open_[0];
-  heap_pos_[top.node] = -1;
-  const OpenEntry last = open_.back();
-  open_.pop_back();
-  if (!open_.empty()) {
-    open_[0] = last;
-    sift_down(0);
-  }
-  return top;
-}
-
 void GridPathfinder::new_search() {
-  ++search_;
-  if (search_ == 0) {
+  ++open_tag_;
+  if (open_tag_ == 0) {
     // The stamp wrapped around: forget every old stamp once.
-    std::fill(stamp_.begin(), stamp_.end(), 0u);
-    search_ = 1;
+    for (Node& n : node_) n.stamp = 0;
+    open_tag_ = 1;
   }
-  open_.clear();
+  front_len_ = 0;
+  for (int w = 0; w < RING_WORDS; ++w) {
+    for (uint64_t bits = ring_used_[w]; bits != 0; bits &= bits - 1) {
+      ring_head_[w * 64 + std::countr_zero(bits)] = -1;
+    }
+    ring_used_[w] = 0;
+  }
+  pool_len_ = 0;
+  overflow_.clear();
+  back_lo_ = 0;
+}
+
+inline int64_t GridPathfinder::bin_of(double f) {
+  // Huge and infinite costs share the last bin; the class search inside a
+  // bin still tells them apart.
+  constexpr double TOP = 4611686018427387904.0;  // 2^62
+  const double b = f * BINS_PER_COST;
+  return b < TOP ? static_cast<int64_t>(b) : static_cast<int64_t>(TOP);
+}
+
+void GridPathfinder::grow(std::vector<Entry>& v) { v.resize(v.size() * 2 + 16); }
+
+void GridPathfinder::grow_pool() {
+  grow(pool_);
+  pool_next_.resize(pool_.size());
+}
+
+inline void GridPathfinder::ring_add(int64_t bin, const Entry& e) {
+  const size_t slot = static_cast<size_t>(bin) % RING_BINS;
+  if (pool_len_ == pool_.size()) grow_pool();
+  const int32_t i = static_cast<int32_t>(pool_len_++);
+  pool_[static_cast<size_t>(i)] = e;
+  pool_next_[static_cast<size_t>(i)] = ring_head_[slot];
+  ring_head_[slot] = i;
+  ring_used_[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
+inline void GridPathfinder::back_push(const Entry& e) {
+  // Entries pushed here belong to a later class than the front's, so their
+  // bin is never below back_lo_.
+  const int64_t bin = bin_of(value_of(e.key));
+  if (bin < back_lo_ + RING_BINS) {
+    ring_add(bin, e);
+  } else {
+    overflow_push(bin, e);
+  }
+}
+
+void GridPathfinder::overflow_push(int64_t bin, const Entry& e) {
+  if (overflow_.empty() || bin < overflow_lo_) overflow_lo_ = bin;
+  overflow_.push_back(e);
+}
+
+void GridPathfinder::pull_overflow() {
+  size_t kept = 0;
+  int64_t lo = 0;
+  for (const Entry& e : overflow_) {
+    if (node_[e.node].order != e.order) continue;  // superseded: drop it
+    const int64_t bin = bin_of(value_of(e.key));
+    if (bin < back_lo_ + RING_BINS) {
+      ring_add(bin, e);
+    } else {
+      if (kept == 0 || bin < lo) lo = bin;
+      overflow_[kept++] = e;
+    }
+  }
+  overflow_.resize(kept);
+  overflow_lo_ = lo;
+}
+
+bool GridPathfinder::take_class() {
+  // The first non-empty bin from back_lo_ on, round the ring.
+  int slot = -1;
+  for (;;) {
+    const int start = static_cast<int>(back_lo_ % RING_BINS);
+    for (int k = 0; k <= RING_WORDS && slot < 0; ++k) {
+      const int w = (start / 64 + k) % RING_WORDS;
+      uint64_t bits = ring_used_[w];
+      if (k == 0) bits &= ~uint64_t{0} << (start % 64);  // the slots from start on
+      if (k == RING_WORDS) bits &= ~(~uint64_t{0} << (start % 64));  // wrapped round
+      if (bits != 0) slot = w * 64 + std::countr_zero(bits);
+    }
+    if (slot >= 0) break;
+    // The ring is empty: move it up to the overflow's lowest bin.
+    if (overflow_.empty()) return false;
+    back_lo_ = overflow_lo_;
+    pull_overflow();
+  }
+  back_lo_ += (slot - back_lo_ % RING_BINS + RING_BINS) % RING_BINS;
+  if (!overflow_.empty() && overflow_lo_ < back_lo_ + RING_BINS) pull_overflow();
+
+  // The class: the live entries within COST_EPS of the lowest live f. It
+  // may spill into the next bin, never farther. Entries are copied without
+  // branching on them and kept or dropped by moving the write position.
+  const Node* const nodes = node_.data();
+  const Entry* const pool = pool_.data();
+  int32_t* const next = pool_next_.data();
+  for (int pass = 0; pass < 2; ++pass) {
+    const size_t s = static_cast<size_t>(back_lo_ + pass) % RING_BINS;
+    int32_t& head = ring_head_[s];
+    if (pass == 0) {
+      // Drop superseded entries and find the lowest f.
+      int32_t kept = -1;
+      uint64_t low = ~uint64_t{0};
+      for (int32_t i = head; i >= 0;) {
+        const Entry& e = pool[i];
+        const int32_t after = next[i];
+        const bool live = nodes[e.node].order == e.order;
+        low = std::min(low, live ? e.key : ~uint64_t{0});
+        next[i] = kept;
+        kept = live ? i : kept;
+        i = after;
+      }
+      head = kept;
+      if (kept < 0) {
+        ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
+        return true;  // nothing live here; the caller asks again
+      }
+      class_f_ = value_of(low);
+    } else if (bin_of(class_f_ + COST_EPS) == back_lo_) {
+      break;
+    }
+    int32_t kept = -1;
+    for (int32_t i = head; i >= 0;) {
+      const Entry e = pool[i];
+      const int32_t after = next[i];
+      const bool live = nodes[e.node].order == e.order;
+      const bool in_class = live & !(class_f_ < value_of(e.key) - COST_EPS);
+      if (front_len_ == front_.size()) grow(front_);
+      const double h = octile_d(node_x(e.node) - goal_.x, node_y(e.node) - goal_.y);
+      front_[front_len_] = {key_of(h), e.order, e.node};
+      front_len_ += in_class ? 1 : 0;
+      next[i] = kept;
+      kept = (live & !in_class) ? i : kept;
+      i = after;
+    }
+    head = kept;
+    if (kept < 0) ring_used_[s / 64] &= ~(uint64_t{1} << (s % 64));
+  }
+  std::sort(front_.begin(), front_.begin() + static_cast<std::ptrdiff_t>(front_len_), Later{});
+  return true;
+}
+
+inline void GridPathfinder::front_push(const Entry& e) {
+  // The front is kept sorted, first to leave at the end. A new entry is
+  // nearly always the nearest to the goal so far and stays at the end.
+  if (front_len_ == front_.size()) grow(front_);
+  Entry* const f = front_.data();
+  size_t j = front_len_++;
+  while (j > 0 && Later{}(e, f[j - 1])) {
+    f[j] = f[j - 1];
+    --j;
+  }
+  f[j] = e;
+}
+
+bool GridPathfinder::pop_open(Entry* out) {
+  for (;;) {
+    while (front_len_ == 0) {
+      if (!take_class()) return false;
+    }
+    const Entry e = front_[--front_len_];
+    // Live unless the cell has had a better entry since (or was closed by it).
+    if (node_[e.node].order == e.order) {
+      *out = e;
+      return true;
+    }
+  }
 }
 
 std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_partial) {
@@ -140,68 +280,114 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
   if (!in_bounds(start) || !in_bounds(goal) || is_solid(start)) return path;
 
   new_search();
+  goal_ = goal;
+  const uint32_t open = open_tag_;
   const int32_t s = node_of(start);
   const int32_t t = node_of(goal);
-  int32_t offset[8];
-  for (int d = 0; d < 8; ++d) offset[d] = DY[d] * pw_ + DX[d];
   uint32_t order = 0;
 
-  stamp_[s] = search_;
-  closed_[s] = 0;
-  g_[s] = 0.0;
-  parent_[s] = -1;
   const double h0 = octile(start, goal);
-  heap_push({h0, h0, order++, s});
+  node_[s].g = 0.0;
+  node_[s].order = order;
+  node_[s].stamp = open;
+  parent_[s] = NO_PARENT;
+  back_push({key_of(h0), order++, s});
 
   int32_t best = s;
   double best_h = h0;
   bool reached = false;
 
-  while (!open_.empty()) {
-    const OpenEntry e = heap_pop();
+  // The loop works through local copies of the array pointers: a store
+  // through a byte pointer may alias anything, which would otherwise make
+  // the compiler reload every member after each one.
+  Node* const nodes = node_.data();
+  const uint8_t* const moves_of = moves_.data();
+  uint8_t* const parents = parent_.data();
+  int32_t offset[8];
+  for (int d = 0; d < 8; ++d) offset[d] = offset_[d];
+
+  int expanded = 0;
+  Entry e;
+  while (pop_open(&e)) {
     const int32_t cur = e.node;
-    closed_[cur] = 1;
-    ++last_expanded_;
-    if (e.h < best_h) {
-      best_h = e.h;
+    Node& cn = nodes[cur];
+    ++expanded;
+    const double hc = value_of(e.key);  // the front's key is h
+    if (hc < best_h) {
+      best_h = hc;
       best = cur;
     }
     if (cur == t) {
       reached = true;
       break;
     }
-    const Cell c = cell_of_node(cur);
-    const double gc = g_[cur];
-    for (int d = 0; d < 8; ++d) {
+    const int dxg = node_x(cur) - goal.x;
+    const int dyg = node_y(cur) - goal.y;
+    const double gc = cn.g;
+    // A closed cell's cost reads as -infinity: no step can improve on it,
+    // so the decisions below need no separate closed test.
+    cn.g = -std::numeric_limits<double>::infinity();
+    const uint32_t moves = moves_of[cur];
+    const double class_f = class_f_;
+    // First decide all eight steps without branching on the outcome (which
+    // is a coin toss to the branch predictor), then apply the steps taken in
+    // neighbour order, so the insertion numbers follow it. A step that may
+    // not be taken still reads its neighbour: the padding keeps that inside
+    // the arrays.
+    int steps[8];
+    double step_g[8];
+    int taken = 0;
+    const auto decide = [&](int d, double step) {
       const int32_t n = cur + offset[d];
-      if (solid_[n]) continue;
-      // Diagonal: both orthogonal cells beside the step must be open.
-      if (d >= 4 && (solid_[cur + DX[d]] || solid_[cur + DY[d] * pw_])) continue;
-      const bool fresh = stamp_[n] != search_;
-      if (!fresh && closed_[n]) continue;
-      const double gn = gc + (d >= 4 ? DIAGONAL : 1.0) * weight_[n];
-      if (fresh) {
-        stamp_[n] = search_;
-        closed_[n] = 0;
-        g_[n] = gn;
-        parent_[n] = cur;
-        const double hn = octile_d(c.x + DX[d] - goal.x, c.y + DY[d] - goal.y);
-        heap_push({gn + hn, hn, order++, n});
-      } else if (gn < g_[n] - COST_EPS) {
-        g_[n] = gn;
-        parent_[n] = cur;
-        const double hn = open_[static_cast<size_t>(heap_pos_[n])].h;
-        heap_update(n, {gn + hn, hn, order++, n});
+      const Node& nn = nodes[n];
+      const uint32_t st = nn.stamp;
+      const double gn = gc + step * nn.weight;
+      const bool fresh = st != open;  // not reached yet in this search
+      const bool better = gn < nn.g - COST_EPS;
+      steps[taken] = d;
+      step_g[taken] = gn;
+      taken += static_cast<int>(((moves >> d) & 1u) & static_cast<uint32_t>(fresh | better));
+    };
+    // 1 x weight is the weight itself, exactly.
+    decide(0, 1.0);
+    decide(1, 1.0);
+    decide(2, 1.0);
+    decide(3, 1.0);
+    decide(4, DIAGONAL);
+    decide(5, DIAGONAL);
+    decide(6, DIAGONAL);
+    decide(7, DIAGONAL);
+    for (int k = 0; k < taken; ++k) {
+      const int d = steps[k];
+      const double gn = step_g[k];
+      const int32_t n = cur + offset[d];
+      nodes[n].g = gn;
+      nodes[n].order = order;
+      nodes[n].stamp = open;
+      parents[n] = static_cast<uint8_t>(d);
+      const double hn = octile_d(dxg + DX[d], dyg + DY[d]);
+      const double fn = gn + hn;
+      // f never falls below the class being worked on (the estimate is
+      // consistent), so an entry belongs either to that class or a later one.
+      if (!(class_f < fn - COST_EPS)) {
+        front_push({key_of(hn), order, n});
+      } else {
+        back_push({key_of(fn), order, n});
       }
+      ++order;
     }
   }
+  last_expanded_ = expanded;
 
   int32_t end = t;
   if (!reached) {
     if (!allow_partial) return path;
     end = best;
   }
-  for (int32_t c = end; c >= 0; c = parent_[c]) path.push_back(cell_of_node(c));
+  for (int32_t c = end;; c -= offset_[parent_[c]]) {
+    path.push_back(cell_of_node(c));
+    if (parent_[c] == NO_PARENT) break;
+  }
   std::reverse(path.begin(), path.end());
   return path;
 }

@@ -14,9 +14,31 @@
 // outside goal, gives an empty path.
 //
 // Open-list order is total: lower f first, then lower h, then the earlier
-// insertion (f values within COST_EPS count as equal, see before()). Costs are doubles. All per-cell arrays are dense and reused
-// between searches; a generation stamp tells the current search's entries
+// insertion (f values within COST_EPS count as equal, see COST_EPS). Costs
+// are doubles. Lockstep peers replay every unit's path, so this order, and
+// with it every result, is part of the game rules.
+//
+// How the open list keeps that order cheaply: the estimate is consistent,
+// so f never falls along a search, and cells leave the list class by class
+// (a class = the f values that count as equal). The list is split in two:
+//  - the front: every open entry of the class being worked on, kept sorted
+//    by (h, insertion) with the first to leave at the end; a new entry is
+//    nearly always the nearest to the goal yet, so it just goes on the end;
+//  - the back: every entry of a later class, in bins of f 1/16 wide on a
+//    ring (plus an overflow list for the far end), so an insertion costs no
+//    comparisons. When the front runs dry, the lowest class is taken from
+//    the first non-empty bin (a class may straddle into the next bin by
+//    rounding, never farther) and sorted into the front.
+// A cell whose cost improves gets a fresh entry; the old one stays behind
+// and is dropped when it surfaces (an entry is live only while its
+// insertion number is the one its cell remembers).
+//
+// All per-cell arrays are dense, padded with solid cells all round (rows a
+// power of two wide) so neighbour steps need no bounds checks, and reused
+// between searches; a generation stamp tells the current search's cells
 // from stale ones, so nothing is cleared per search and nothing is hashed.
+// Each cell keeps a mask of the steps that may leave it, kept up to date by
+// set_solid(); the eight steps out of a cell are decided without branches.
 #include <cstdint>
 #include <vector>
 
@@ -52,50 +74,100 @@ class GridPathfinder {
   static double octile(Cell a, Cell b);
 
  private:
-  // The search works on a padded copy of the grid: one solid cell all round,
-  // so neighbour steps need no bounds checks. Padded index = (y + 1) * pw_ + x + 1.
-  struct OpenEntry {
-    double f;
-    double h;
+  // Path costs are sums of 1, sqrt(2) and their multiples by the weights;
+  // the same steps added in another order can differ in the last bits, so
+  // costs closer than COST_EPS count as equal. Truly different costs of
+  // paths on any map we make lie much farther apart (with weights 1 and 3
+  // on a grid of a few hundred cells, at least 1e-5), so "equal within
+  // COST_EPS" sorts f values into clean classes. Without this the h
+  // tie-break would be defeated by rounding noise and open ground would be
+  // flooded.
+  static constexpr double COST_EPS = 1e-9;
+
+  // Search state of one padded cell, kept small: the search reads it for
+  // every neighbour. The cell is untouched by the current search unless
+  // stamp is open_tag_; once closed, its g is -infinity.
+  struct Node {
+    double g;
+    double weight;   // fixed between searches: the price of entering
+    uint32_t order;  // insertion number of the cell's live open entry
+    uint32_t stamp;
+  };
+  // An open-list entry. key: the bits of h in the front, of f in the back.
+  struct Entry {
+    uint64_t key;
     uint32_t order;
     int32_t node;
   };
-  // True when a leaves the open list before b. Path costs are sums of 1,
-  // sqrt(2) and their multiples by the weights; the same steps added in
-  // another order can differ in the last bits, so costs closer than
-  // COST_EPS count as equal (truly different costs of paths on any map we
-  // make lie much farther apart). Without this the h tie-break would be
-  // defeated by rounding noise and open ground would be flooded.
-  static constexpr double COST_EPS = 1e-9;
-  static bool before(const OpenEntry& a, const OpenEntry& b) {
-    if (a.f < b.f - COST_EPS) return true;
-    if (b.f < a.f - COST_EPS) return false;
-    if (a.h != b.h) return a.h < b.h;
-    return a.order < b.order;
-  }
-  int32_t node_of(Cell c) const { return (c.y + 1) * pw_ + c.x + 1; }
-  Cell cell_of_node(int32_t n) const { return {n % pw_ - 1, n / pw_ - 1}; }
-  // Indexed 4-ary heap with decrease-key: every node is in it at most once.
-  void heap_push(const OpenEntry& e);
-  void heap_update(int32_t node, const OpenEntry& e);
-  OpenEntry heap_pop();
-  void sift_up(size_t i);
-  void sift_down(size_t i);
+  // The back: a ring of bins of f, each 1 / BINS_PER_COST wide, covering
+  // the RING_BINS bins from back_lo_ on; entries beyond go to an overflow
+  // list (with weights up to 3, f in the open list spans less than 6, so
+  // only long steps through very heavy cells reach that far).
+  static constexpr int RING_BINS = 512;
+  static constexpr int RING_WORDS = RING_BINS / 64;
+  static constexpr double BINS_PER_COST = 16.0;
+  static constexpr uint8_t NO_PARENT = 8;
+
+  // Padded index of a cell: rows are a power of two wide, so the way back
+  // from an index to its cell is a mask and a shift.
+  int32_t node_of(Cell c) const { return ((c.y + 1) << shift_) + c.x + 1; }
+  int node_x(int32_t n) const { return (n & (pw_ - 1)) - 1; }
+  int node_y(int32_t n) const { return (n >> shift_) - 1; }
+  Cell cell_of_node(int32_t n) const { return {node_x(n), node_y(n)}; }
+  // Step mask of a padded cell from the solid flags around it.
+  uint8_t moves_from(int32_t n) const;
+  void refresh_moves(Cell c);
   void new_search();
+  // Front order: lower h first, then the earlier insertion. Later{}(a, b):
+  // a leaves after b.
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const {
+      return (a.key > b.key) | ((a.key == b.key) & (a.order > b.order));
+    }
+  };
+  // Arrays of entries are used up to a separate length and grow by this,
+  // out of the way of the hot paths.
+  [[gnu::noinline]] static void grow(std::vector<Entry>& v);
+  [[gnu::noinline]] void grow_pool();
+  void front_push(const Entry& e);
+  static int64_t bin_of(double f);
+  void back_push(const Entry& e);
+  [[gnu::noinline]] void overflow_push(int64_t bin, const Entry& e);
+  void ring_add(int64_t bin, const Entry& e);
+  // Moves the overflow entries that now fall inside the ring into it.
+  void pull_overflow();
+  // Moves the lowest class of the back into the front; false when the back
+  // is empty.
+  bool take_class();
+  // Pops the next live entry in open-list order; false when none is left.
+  bool pop_open(Entry* out);
 
   int w_ = 0;
   int h_ = 0;
-  int pw_ = 2;  // padded width
+  int pw_ = 2;  // padded width, a power of two of at least w_ + 2
+  int shift_ = 1;
+  int32_t offset_[8] = {};
   std::vector<uint8_t> solid_;   // padded
-  std::vector<double> weight_;   // padded
-  // Search state, valid for a node only while its stamp equals search_.
-  std::vector<uint32_t> stamp_;
-  std::vector<uint8_t> closed_;
-  std::vector<double> g_;
-  std::vector<int32_t> parent_;
-  std::vector<int32_t> heap_pos_;  // index in open_, -1 once popped
-  std::vector<OpenEntry> open_;
-  uint32_t search_ = 0;
+  std::vector<uint8_t> moves_;   // padded; bit d: the step in direction d may be taken
+  std::vector<Node> node_;       // padded
+  std::vector<uint8_t> parent_;  // padded; direction of the step into the cell
+  // Open list of the current search.
+  // Front: sorted by (key, order), the first to leave at the end.
+  std::vector<Entry> front_;
+  size_t front_len_ = 0;
+  // Bin b of f is the list from ring_head_[b % RING_BINS] through
+  // pool_next_; entries are appended to the pool, which a search only grows.
+  int32_t ring_head_[RING_BINS] = {};  // -1 ends a list; set by resize()
+  std::vector<Entry> pool_;
+  std::vector<int32_t> pool_next_;
+  size_t pool_len_ = 0;
+  uint64_t ring_used_[RING_WORDS] = {};   // bit per ring slot: not empty
+  int64_t back_lo_ = 0;                   // lowest bin that may hold entries
+  std::vector<Entry> overflow_;           // bins at back_lo_ + RING_BINS or above
+  int64_t overflow_lo_ = 0;               // lowest bin in overflow_
+  double class_f_ = 0.0;                  // lowest f of the class in the front
+  Cell goal_{};
+  uint32_t open_tag_ = 0;
   int last_expanded_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/format.h"
+#include "core/presentation_rng.h"
 #include "sim/building.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
@@ -71,6 +72,7 @@ void Match::setup(const std::string& match_mode, int64_t map_seed, const std::st
                   int opponents, const SetupChoices& choices, const MatchHooks& hooks) {
   const bool has_save = save.is_dict() && save.size() > 0;
   hooks_ = hooks;
+  save_slot = hooks.save_slot();
 
   // 1. Mode, seed, level and the number of opponents.
   mode = match_mode;
@@ -577,6 +579,7 @@ void Match::on_killed(Entity& e, Entity* attacker) {
   if (e.is_building()) {
     auto& b = static_cast<Building&>(e);
     b.remove_from_map();
+    b.release_garrison();
     if (b.kind == "goblin_house" && attacker != nullptr && is_clan(attacker->owner_id)) {
       auto& ps = players[static_cast<size_t>(attacker->owner_id)];
       ps.res.add("gold", 120);
@@ -586,11 +589,20 @@ void Match::on_killed(Entity& e, Entity* attacker) {
     presenter_->effect("explosion", b.pos + Vec2(0.0, -40.0));
     presenter_->shake(8.0, b.pos);
     play_sfx("collapse", b.pos);
+    if (b.def != nullptr) {
+      const std::string ruin = ruin_picture(b.def->sprite);
+      if (!ruin.empty()) ruins.push_back(RuinRecord{ruin, b.pos});
+    }
   } else if (e.is_unit()) {
     auto& u = static_cast<Unit&>(e);
     presenter_->effect("dead", u.pos);
     bool goblin = u.kind.rfind("goblin", 0) == 0 || faction_of(u.owner_id) == "goblin";
     play_sfx(goblin ? "death_goblin" : "death", u.pos);
+    // Only for the ear: the presentation generator, never the match's.
+    static PresentationRng voice_rng;
+    if (!goblin && voice_rng.randf() < 0.35 && presenter_->can_hear(u.pos)) {
+      presenter_->voice("voice_die", u.pos, 2500);
+    }
   }
   _remove(e);
   recount_pop();

@@ -55,6 +55,14 @@ struct RegrowEntry {
   EntityId stump = -1;   // the old tree node, for trees (not saved)
 };
 
+// --- match services ---
+// What is left of a destroyed building: its ruin picture at the building's
+// position (the world view lifts it by half the picture's height minus 16).
+struct RuinRecord {
+  std::string picture;  // "assets/buildings/%s_destroyed.png"
+  Vec2 pos;
+};
+
 // A drifting cloud above the battlefield (drawn by the world view).
 struct CloudRecord {
   int texture = 1;  // clouds_0N picture number, 1..8
@@ -258,10 +266,6 @@ class Match {
   // Units by centre distance, buildings by footprint distance + 40; below range_px.
   Entity* nearest_enemy(const Entity& from, double range_px) const;
   ResourceNode* nearest_wild_horse(Vec2 pos, double range_px) const;
-  void _use_power(int p, const std::string& name);
-  void end_match(bool won);
-  void save_game(bool background = false);
-  void _houses_take_turns();
 
   // The fixed tick (delta in seconds) and the per-frame presentation step.
   void _tick(double delta);
@@ -294,19 +298,6 @@ class Match {
   // A battle cry; presentation only.
   void shout(const Unit& u, const std::string& line);
 
-  // --- buildings and fields: stand-ins ---
-  // The smallest forms of services that buildings call and that other
-  // areas (commands, combat and missiles, match services) provide in full,
-  // with the same names and meaning (match_building_stand_ins.cpp; the full
-  // versions replace this whole group).
-  // Living enemies of from's owner with centre distance below range_px,
-  // nearest first (ties by id); the first max(1, n).
-  std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
-  void unit_trained(Building& b, const std::string& kind);
-  void on_building_done(Building& b);
-  void on_research_done(Building& b, const std::string& key);
-  // Only a NEUTRAL field changes hands.
-  void claim_field(Building& b, int p);
   // --- combat and missiles ---
   // Services the fighting units and the missiles use (match_combat.cpp).
   // 1.35 while clan p's war horn sounds, else 1.0.
@@ -328,6 +319,60 @@ class Match {
   // (buildings by footprint) takes dmg, falling to half at the rim. `by` may
   // be null (a thrower that died in flight).
   void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
+
+  // --- match services ---
+  // Queries, bonuses and callbacks for game objects, the battle powers, house
+  // turns, saving and ending (match_services.cpp).
+  static constexpr double TREE_REGROW_MIN = 0.8;  // factor drawn per used-up tree
+  static constexpr double TREE_REGROW_MAX = 1.3;
+  static constexpr double WAITING_NOTE_GAP = 20.0;
+  static constexpr double HOUSE_HINT_GAP = 30.0;
+  static constexpr double HORN_SECONDS = 12.0;
+  // Used-up trees standing as stumps until they grow back (not registered).
+  std::vector<std::unique_ptr<ResourceNode>> stumps;
+  std::vector<RuinRecord> ruins;
+  std::unique_ptr<SaveSlotBase> save_slot;
+  std::unordered_map<EntityId, double> _waiting_note_t;  // building id -> time of its last note
+
+  // Living actors other than resource nodes that are enemies of from's
+  // owner, centre distance below range_px, nearest first (ties by
+  // registration order); at most max(1, n).
+  std::vector<Entity*> enemies_near(const Entity& from, double range_px, int n) const;
+  Building* nearest_unfinished(int p, Vec2 pos, double range_px) const;
+  // p's living complete stable keeping fewer horses than its limit, any distance.
+  Building* stable_with_room(int p, Vec2 pos) const;
+  // A living NEUTRAL field nobody works, closer than range_px.
+  Building* nearest_wild_field(Vec2 pos, double range_px) const;
+  // p's nearest living complete well within 2400 px.
+  Building* nearest_well(int p, Vec2 pos) const;
+  // p's field needing water with the least distance + 6 x water level, below 1800.
+  Building* thirsty_farm(int p, Vec2 pos) const;
+  int workers_on(const Building& b) const;
+  int carriers_for(const Building& field) const;
+  // Units waiting at b's door to train, by (wait_since, id).
+  std::vector<Unit*> training_line(const Building& b) const;
+
+
+  void deposit(int p, const std::string& res, int64_t amount, const Building* at = nullptr);
+  void claim_field(Building& b, int p);
+  void trample_field(Building& b, Entity* attacker) { _trample_field(b, attacker); }
+  // A trainee at the door asks to go in; false when refused.
+  bool enter_building(Unit& u, Building& b);
+  void unit_trained(Building& b, const std::string& kind);
+  void on_building_done(Building& b);
+  void on_research_done(Building& b, const std::string& key);
+  void on_resource_gone(ResourceNode& r);
+  // Frees a stump kept for a tree that grows back.
+  void _free_stump(EntityId stump_id);
+
+  void spawn_fx(const std::string& kind, Vec2 pos);
+  void save_game(bool background = false);
+  void end_match(bool won);
+  void _use_power(int p, const std::string& name);
+  void _houses_take_turns();
+  void _waiting_note(const Building& b, const std::string& missing);
+  // "" for a building sprite that leaves no ruin.
+  static std::string ruin_picture(const std::string& sprite);
 
 
  private:

@@ -556,42 +556,4 @@ ResourceNode* Match::nearest_wild_horse(Vec2 pos, double range_px) const {
   return best;
 }
 
-void Match::_use_power(int p, const std::string& name) {
-  const PowerDef* row = Defs::power(name);
-  if (row == nullptr || !is_clan(p)) return;
-  PlayerState& ps = players[static_cast<size_t>(p)];
-  auto cd = ps.cooldowns.find(name);
-  const double left = cd != ps.cooldowns.end() ? cd->second : 0.0;
-  if (ps.honour < row->cost) {
-    _say(p, "Not enough Honour");
-    return;
-  }
-  if (left > 0.0) {
-    _say(p, "Not ready yet");
-    return;
-  }
-  ps.honour -= row->cost;
-  if (!ps.power_uses) ps.power_uses.emplace();
-  int64_t& uses = (*ps.power_uses)[name];
-  ps.cooldowns[name] = Defs::POWER_COOLDOWNS[static_cast<size_t>(std::clamp<int64_t>(uses, 0, 3))];
-  uses += 1;
-  if (name == "horn") {
-    ps.horn_t = row->time;
-    presenter_->play("horn", std::nullopt);
-  } else if (name == "mend") {
-    for (auto item : units_by_id) {
-      Unit* u = item.value;
-      if (u->dead || u->owner_id != p) continue;
-      u->heal(u->max_hp * row->heal);
-      presenter_->effect("heal", u->pos + Vec2(0.0, -30.0));
-    }
-    play_sfx("mend");
-  }
-  Value data;
-  data.set("player", Value(p));
-  data.set("name", Value(name));
-  event.emit("power", data);
-  if (p == Defs::LOCAL) presenter_->banner(row->name, "", 2.5);
-}
-
 }  // namespace ewt

@@ -1,6 +1,10 @@
 #include "sim/match_hooks.h"
 
+#include <cmath>
+#include <limits>
+
 #include "sim/defs.h"
+#include "sim/goblin_horde.h"
 
 namespace ewt {
 
@@ -24,12 +28,6 @@ class IdleAiPlayer final : public AiPlayerBase {
   double gather_ = 1.0;
 };
 
-class IdleHorde final : public HordeBase {
- public:
-  void setup(Match&, bool, bool, double first_raid) override { next_raid = first_raid; }
-  void tick(double) override {}
-};
-
 class IdleLockstep final : public LockstepBase {
  public:
   void setup(Match&, const std::vector<NetSlot>&, int64_t) override {}
@@ -50,6 +48,14 @@ class IdleHud final : public HudBase {
   void setup(Match&) override {}
 };
 
+// --- match services ---
+// Keeps nothing: a match without a save slot saves nowhere.
+class NoSaveSlot final : public SaveSlotBase {
+ public:
+  void write(Match&, bool) override {}
+  void remove() override {}
+};
+
 template <class Base, class Standin>
 std::unique_ptr<Base> make_or_standin(const std::function<std::unique_ptr<Base>()>& factory) {
   std::unique_ptr<Base> made;
@@ -60,8 +66,30 @@ std::unique_ptr<Base> make_or_standin(const std::function<std::unique_ptr<Base>(
 
 }  // namespace
 
+// --- goblin camps ---
+Value HordeBase::to_value() const {
+  Value v;
+  v.set("next_raid", Value(next_raid));
+  v.set("raid_n", Value(raid_n));
+  return v;
+}
+
+void HordeBase::from_value(const Value& v) {
+  const Value& t = v.get("next_raid");
+  if (t.is_real() || t.is_int()) {
+    const double r = t.as_real(next_raid);
+    // A time that is not a number would never come: it reads as no raid.
+    next_raid = std::isnan(r) ? std::numeric_limits<double>::infinity() : r;
+  } else if (t.is_null() && v.has("next_raid")) {
+    // Writers without infinities put null for "no raid planned".
+    next_raid = std::numeric_limits<double>::infinity();
+  }
+  const Value& n = v.get("raid_n");
+  if (n.is_int()) raid_n = n.as_int() < 0 ? 0 : n.as_int();
+}
+
 std::unique_ptr<AiPlayerBase> MatchHooks::ai() const { return make_or_standin<AiPlayerBase, IdleAiPlayer>(make_ai); }
-std::unique_ptr<HordeBase> MatchHooks::horde() const { return make_or_standin<HordeBase, IdleHorde>(make_horde); }
+std::unique_ptr<HordeBase> MatchHooks::horde() const { return make_or_standin<HordeBase, GoblinHorde>(make_horde); }
 std::unique_ptr<LockstepBase> MatchHooks::lockstep() const {
   return make_or_standin<LockstepBase, IdleLockstep>(make_lockstep);
 }
@@ -70,5 +98,8 @@ std::unique_ptr<ControlsBase> MatchHooks::controls() const {
   return make_or_standin<ControlsBase, IdleControls>(make_controls);
 }
 std::unique_ptr<HudBase> MatchHooks::hud() const { return make_or_standin<HudBase, IdleHud>(make_hud); }
+std::unique_ptr<SaveSlotBase> MatchHooks::save_slot() const {
+  return make_or_standin<SaveSlotBase, NoSaveSlot>(make_save_slot);
+}
 
 }  // namespace ewt

@@ -45,6 +45,16 @@ class HordeBase {
   virtual void tick(double delta) = 0;
   std::string level = "medium";
   double next_raid = 0.0;  // match time of the next raid; infinity for none
+  // --- goblin camps ---
+  // Switches the campaign, the tutorial and the runner may turn off.
+  bool raids = true;    // raids are sent
+  bool refill = true;   // lost guards are replaced (and camps may grow)
+  bool grow = true;     // camps may grow
+  int64_t raid_n = 0;   // raids sent so far
+  // The saved part: {"next_raid": real (may be infinite), "raid_n": int}.
+  virtual Value to_value() const;
+  // Reads a saved record; a missing or mistyped entry keeps the current value.
+  virtual void from_value(const Value& v);
 };
 
 // The turn exchange of a network match.
@@ -93,6 +103,19 @@ class StoryBase {
   virtual Value save_state() const = 0;
 };
 
+// --- match services ---
+// The single save slot. Saving and ending a match reach the slot only
+// through this, so the one writer that owns the file sits behind it.
+class SaveSlotBase {
+ public:
+  virtual ~SaveSlotBase() = default;
+  // Captures the match now (main thread) and writes it, in the background
+  // when asked.
+  virtual void write(Match& match, bool background) = 0;
+  // Deletes the saved game.
+  virtual void remove() = 0;
+};
+
 struct MatchHooks {
   std::function<std::unique_ptr<AiPlayerBase>()> make_ai;
   std::function<std::unique_ptr<HordeBase>()> make_horde;
@@ -102,11 +125,9 @@ struct MatchHooks {
   std::function<std::unique_ptr<HudBase>()> make_hud;
   // Replaces players, registry, timers and next_id from a save.
   std::function<void(Match& match, const Value& save)> restore;
-  // --- commands and tick ---
-  // Writes the save slot (in the background when asked); empty: no saving.
-  std::function<void(Match& match, bool background)> save;
-  // Deletes the save slot (a match that ended outside network games).
-  std::function<void()> delete_save;
+  // --- match services ---
+  std::function<std::unique_ptr<SaveSlotBase>()> make_save_slot;
+  std::unique_ptr<SaveSlotBase> save_slot() const;
 
   // Each calls its factory, or gives the do-nothing stand-in when the
   // factory is empty or returns nothing.

@@ -481,7 +481,7 @@ void Match::_regrow_due() {
         e.t = time + 20.0;
         continue;
       }
-      if (e.stump >= 0) remove_entity(e.stump);
+      if (e.stump >= 0) _free_stump(e.stump);  // the stump gives way to the new tree
     }
     const Cell at = e.type == "tree" ? e.cell : map.nearest_walkable(e.cell);
     const std::string type = e.type;
@@ -492,74 +492,7 @@ void Match::_regrow_due() {
   }
 }
 
-void Match::_houses_take_turns() {
-  for (size_t pi = 0; pi < players.size(); ++pi) {
-    const int p = static_cast<int>(pi);
-    std::vector<Building*> candidates;
-    for (auto item : buildings_by_id) {
-      Building* b = item.value;
-      if (b->dead || b->owner_id != p || !b->trains_pawns()) continue;
-      if (b->pawn_orders > 0 && b->queue.empty()) {
-        const double t = Defs::pawn_time(pawn_count(p));
-        b->queue.push_back(QueueEntry{"pawn", "", t, t});
-      }
-      if (b->auto_pawns && b->pawn_orders == 0) candidates.push_back(b);
-    }
-    if (candidates.empty()) continue;
-    const PlayerState& ps = players[pi];
-    if (p == Defs::LOCAL && hud && time - _house_hint_t >= 30.0) {
-      const char* hint = nullptr;
-      if (ps.pop >= ps.pop_cap) {
-        hint = "Population full: build more (every building adds room, a House +5)";
-      } else if (ps.res.get("water") < 10) {
-        hint = "Peasants need water: click the lake with peasants, or build a Well";
-      } else if (ps.res.get("food") < 40) {
-        hint = "Peasants need food: farms or sheep";
-      } else if (ps.res.get("wood") < 15) {
-        hint = "Peasants need wood";
-      }
-      if (hint != nullptr) {
-        presenter_->toast(hint);
-        _house_hint_t = time;
-      }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Building* a, const Building* b) {
-      if (a->last_auto_t != b->last_auto_t) return a->last_auto_t < b->last_auto_t;
-      return a->id < b->id;
-    });
-    for (Building* b : candidates) {
-      const int64_t before = b->pawn_orders;
-      Value cmd;
-      cmd.set("type", Value("pawn"));
-      cmd.set("player", Value(p));
-      cmd.set("target", Value(b->id));
-      cmd.set("auto", Value(true));
-      _apply(cmd);
-      if (b->pawn_orders <= before) break;
-      b->last_auto_t = time;
-    }
-  }
-}
-
 // ---------------------------------------------------------------- the result
-
-void Match::save_game(bool background) {
-  if (game_over || mode == "title") return;
-  if (story && !story->can_save()) return;
-  if (hooks_.save) hooks_.save(*this, background);
-}
-
-void Match::end_match(bool won) {
-  if (game_over) return;
-  game_over = true;
-  if (!lockstep && hooks_.delete_save) hooks_.delete_save();
-  Value data;
-  data.set("won", Value(won));
-  event.emit("match_over", data);
-  presenter_->show_result(won);
-  presenter_->play_music(won ? "title" : "defeat", 1.0);
-  if (won) presenter_->play("victory", std::nullopt);
-}
 
 void Match::_check_result() {
   if (mode != "skirmish") return;

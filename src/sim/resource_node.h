@@ -39,8 +39,34 @@ class ResourceNode : public Entity {
   // (the node then places no blocker and must not be registered).
   bool setup(Match* g, EntityId new_id, const std::string& type, Cell c, int64_t variant_draw);
 
-  // Does nothing yet: wandering comes with the herd animals' tick.
+  // Per tick for sheep and wild horses: wandering, or following the leader.
   void sim(double delta);
+  // Takes up to want (never negative); the first cut butchers a sheep; the
+  // last one reports the node used up to the match.
+  int64_t harvest(int64_t want);
+  void butcher();
+  // A regrown tree: its picture grows in (presentation).
+  void grow_in();
+  // Used up: dead, and the blocker it placed cleared; a tree shows a stump.
+  void become_stump();
+
+  static constexpr double SHEEP_WALK = 28.0;   // px per second
+  static constexpr double HORSE_WALK = 34.0;
+  static constexpr double LEAD_GAP = 70.0;     // px behind the leader
+  static constexpr double GROW_IN_SECONDS = 2.5;
+
+  // More presentation: what the body shows and how it stands.
+  std::string anim = "idle";
+  bool facing_left = false;
+  double grow_t = -1.0;       // seconds into growing in; below 0 when fully grown
+  int stump_picture = 0;      // stump_%d once used up (trees)
+  double alpha = 1.0;
+
+ private:
+  // Straight towards goal at up to px_per_s; stops within `near`.
+  void _walk_to(Vec2 goal, double px_per_s, double delta, double near);
+  // A new wander timer and target around home.
+  void _new_wander(double base, double spread, double rx, double ry);
 };
 
 }  // namespace ewt

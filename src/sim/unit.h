@@ -265,6 +265,31 @@ class Unit : public Entity {
   // cannonballs for stones. "" for a melee row.
   std::string missile_kind() const;
 
+  // --- peasant work ---
+  static constexpr double NODE_REPLACE_RANGE = 640.0;  // a gone node's stand-in
+  static constexpr double NODE_AFTER_RETURN = 900.0;   // the next node after a delivery
+  static constexpr double SITE_FOLLOW_RANGE = 420.0;   // the next site after a finished one
+  static constexpr double FIELD_TIME = 2.2;            // a farmer's cycle
+  static constexpr double WELL_TIME = 2.4;             // drawing one load of water
+  static constexpr double CATCH_REACH = 48.0;
+  static constexpr double CATCH_REPATH = 0.6;
+  static constexpr double LINE_GAP = 34.0;             // trainees' places below the door
+  // The node of the gathering loop, or its stand-in; null when the loop ended.
+  ResourceNode* _work_node();
+  // Starts a cycle at the node, unless the load must go home first.
+  void _begin_gather(const ResourceNode& r);
+  // A load of another resource, or a full load of this one, goes home
+  // first; true when it was sent.
+  bool _load_goes_home(const std::string& res);
+  // The site of the building loop; null (and the loop moved on) when done.
+  Building* _build_site();
+  // Walks toward a building's footprint; true when within px or arrived.
+  bool _near_or_arrived(const Building& b, double px, double delta);
+  // The living building by id, or null.
+  Building* _building(EntityId bid) const;
+  // After drawing water: to the field that wants it, else to a drop-off.
+  void _carry_water_on(Vec2 source);
+
  protected:
   double _extra_armor() const override;
   double _soak(double dmg) override;

@@ -129,12 +129,18 @@ TEST(MatchTick, AutosaveEverySixtySecondsWhenInputIsOn) {
     void setup(Match&) override {}
     bool enabled() const override { return on; }
   };
+  struct CountingSlot final : SaveSlotBase {
+    int* saves;
+    explicit CountingSlot(int* n) : saves(n) {}
+    void write(Match&, bool background) override {
+      EXPECT_TRUE(background);
+      ++*saves;
+    }
+    void remove() override {}
+  };
   int saves = 0;
   MatchHooks hooks;
-  hooks.save = [&](Match&, bool background) {
-    EXPECT_TRUE(background);
-    ++saves;
-  };
+  hooks.make_save_slot = [&] { return std::make_unique<CountingSlot>(&saves); };
   BareMatch w;
   w.m.setup("mission1", 5, "medium", Value(), 1, SetupChoices(), hooks);
   w.m.mode = "mission1";
