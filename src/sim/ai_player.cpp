@@ -187,9 +187,12 @@ Building* AiPlayer::_castle_of(int p) const {
 
 Building* AiPlayer::_castle() const {
   if (Building* c = _castle_of(clan)) return c;
+  // A field is no base: a clan left with only fields could never build
+  // (no site is started with fewer than 4 peasants) nor make peasants, so it
+  // rebuilds as a clan without buildings does.
   for (auto item : game->buildings_by_id) {
     Building* b = item.value;
-    if (!b->dead && b->owner_id == clan) return b;
+    if (!b->dead && b->owner_id == clan && !b->is_field()) return b;
   }
   return nullptr;
 }
@@ -327,7 +330,31 @@ void AiPlayer::_village_jobs(const Census& cs) {
   std::stable_sort(free.begin(), free.end(),
                    [](const Unit* a, const Unit* b) { return a->state == S::IDLE && b->state != S::IDLE; });
 
-  auto send = [this, &free](size_t i, const char* type, const Entity& target) {
+  // Field and water jobs never take the last KEEP_GATHERING peasants without
+  // a job: a clan whose every peasant farms or carries water gathers no wood,
+  // so it can never pay for another peasant and stalls for good.
+  int64_t unjobbed = 0;
+  for (const Unit* u : cs.pawns) unjobbed += u->job.empty() ? 1 : 0;
+  auto may_take = [&unjobbed]() { return unjobbed > KEEP_GATHERING; };
+  // A clan that has fallen below the reserve (peasants lost) frees one
+  // carrier, else one farmer, per think; the gathering shares place it.
+  if (unjobbed < KEEP_GATHERING) {
+    Unit* freed = nullptr;
+    for (const char* job : {"water", "farm"}) {
+      for (auto it = cs.pawns.rbegin(); it != cs.pawns.rend() && freed == nullptr; ++it) {
+        if ((*it)->job == job) freed = *it;
+      }
+      if (freed != nullptr) break;
+    }
+    if (freed != nullptr) {
+      Value c = Command::make("stop", clan);
+      c.set("ids", one_id(*freed));
+      _cmd(c);
+    }
+  }
+
+  auto send = [this, &free, &unjobbed](size_t i, const char* type, const Entity& target) {
+    if (std::string(type) != "catch") --unjobbed;
     Value c = Command::make(type, clan);
     c.set("ids", one_id(*free[i]));
     c.set("target", Value(target.id));
@@ -338,7 +365,7 @@ void AiPlayer::_village_jobs(const Census& cs) {
   // Fields of our own: fill each up to its farmers.
   for (Building* f : fields) {
     int64_t n = farmers_on(f->id);
-    while (n < f->def->farmers && !free.empty()) {
+    while (n < f->def->farmers && !free.empty() && may_take()) {
       send(0, "farm", *f);
       ++n;
     }
@@ -348,7 +375,7 @@ void AiPlayer::_village_jobs(const Census& cs) {
   const double t = game->time;
   const size_t wanted_fields = t < 200.0 ? 1 : (t < 400.0 ? 2 : 3);
   const std::vector<Building*>& castles = cs.of("castle");
-  if (fields.size() < wanted_fields && !claiming && !free.empty() && !castles.empty()) {
+  if (fields.size() < wanted_fields && !claiming && !free.empty() && !castles.empty() && may_take()) {
     if (Building* wf = _wild_field(castles.front()->pos, 2600.0)) {
       sort_by_distance(free, wf->pos);
       send(0, "farm", *wf);
@@ -374,7 +401,7 @@ void AiPlayer::_village_jobs(const Census& cs) {
   // Water carriers.
   int64_t wanted = wells.empty() ? 0 : 1 + static_cast<int64_t>(fields.size());
   if (game->players[static_cast<size_t>(clan)].res.get("water") < 40) ++wanted;
-  while (carriers < wanted && !free.empty() && !wells.empty()) {
+  while (carriers < wanted && !free.empty() && !wells.empty() && may_take()) {
     Building* well = nearest_of(wells, free.front()->pos);
     send(0, "water", *well);
     ++carriers;
@@ -423,7 +450,7 @@ void AiPlayer::_assign_idle(const Census& cs) {
   if (idle.empty()) {
     const size_t need = most_needed();
     const size_t spare = most_spare();
-    if (gap(need) >= 1.0 && gap(spare) <= -1.0) {
+    if (gap(need) >= 1.0 && gap(spare) < 0.0) {
       for (Unit* u : gatherers[spare]) {
         if (u->cargo == 0) {
           idle.push_back(u);

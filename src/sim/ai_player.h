@@ -56,6 +56,9 @@ class AiPlayer final : public AiPlayerBase {
   static constexpr Cell SPIRAL[12] = {{-2, -1}, {1, -3},  {3, 2},   {-3, 4}, {-4, -4}, {6, -4},
                                       {4, 7},   {-8, 4},  {-3, -10}, {11, -2}, {0, 12}, {-13, -1}};
 
+  // Peasants without a job that field and water jobs always leave to gathering.
+  static constexpr int64_t KEEP_GATHERING = 3;
+
   // The upgrade order of the armory.
   static constexpr const char* FORGE_ORDER[4] = {"blades", "bows", "armor", "lances"};
 
@@ -97,7 +100,8 @@ class AiPlayer final : public AiPlayerBase {
   void think();
 
   // --- lookups shared by both halves (public for the tests) ---
-  // First living "castle" in actor order, else the first living building.
+  // First living "castle" in actor order, else the first living building
+  // that is not a field.
   Building* _castle() const;
   Building* _castle_of(int p) const;
   // Centre of the walkable cell nearest to p; p itself when not finite.

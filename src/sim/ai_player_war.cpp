@@ -379,7 +379,10 @@ void AiPlayer::_run_main(const std::vector<Unit*>& main) {
   }
   const Vec2 mid = centre(main);
   Entity* target = game->get_entity(main_target);
-  if (target == nullptr || target->dead) {
+  // A target that changed hands counts as gone too: a field whose farmers
+  // left goes back to nobody, and the force would stand on it for good.
+  const bool lost = target == nullptr || target->dead || target->owner_id < 0 || target->owner_id == clan;
+  if (lost) {
     if (main_kind == "attack") {
       if (Building* next = _enemy_target_from(mid)) {
         main_target = next->id;

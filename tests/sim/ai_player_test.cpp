@@ -508,8 +508,10 @@ TEST(AiPlayerEconomy, VillageJobsFillFieldsAndWells) {
   Unit* idle1 = f.pawn(Cell(20, 40));
   Unit* idle2 = f.pawn(Cell(21, 40));
   Unit* idle3 = f.pawn(Cell(22, 40));
-  Unit* loaded = f.pawn(Cell(23, 40));
-  loaded->cargo = 2;
+  for (int i = 0; i < 3; ++i) {  // loaded peasants are not free, but keep the gathering reserve
+    Unit* loaded = f.pawn(Cell(23 + i, 40));
+    loaded->cargo = 2;
+  }
   auto cmds = f.think();
   auto farm = f.of_type(cmds, "farm");
   ASSERT_EQ(farm.size(), 2u);  // a big field takes two; idle ones first
@@ -532,7 +534,7 @@ TEST(AiPlayerEconomy, ClaimsTheNearestWildFieldWithTheNearestPeasant) {
   Building* wild = f.bm.building(Defs::NEUTRAL, "farm", Cell(30, 30));
   f.bm.building(Defs::NEUTRAL, "farm", Cell(80, 50));
   (void)castle;
-  f.pawn(Cell(10, 40));
+  for (int i = 0; i < 3; ++i) f.pawn(Cell(10 + i, 40));
   Unit* near = f.pawn(Cell(31, 34), S::GATHER_WORK);
   auto farm = f.of_type(f.think(), "farm");
   ASSERT_EQ(farm.size(), 1u);
@@ -543,6 +545,68 @@ TEST(AiPlayerEconomy, ClaimsTheNearestWildFieldWithTheNearestPeasant) {
   near->job = "farm";
   near->job_id = wild->id;
   EXPECT_TRUE(f.of_type(f.think(), "farm").empty());
+}
+
+// Field and water jobs leave three peasants without a job to gathering, and a
+// clan below that frees a carrier (else a farmer) per think.
+TEST(AiPlayerEconomy, VillageJobsKeepThreePeasantsGathering) {
+  struct Case {
+    int free_peasants;
+    int farmers;
+    int carriers;
+    size_t farm, water;
+    const char* stopped;  // job of the peasant told to stop, "" for none
+  };
+  const Case cases[] = {
+      {5, 0, 0, 2, 0, ""},       // 5 -> 2 fields' worth of farmers, then the reserve holds
+      {6, 0, 0, 2, 1, ""},
+      {3, 0, 0, 0, 0, ""},
+      {2, 1, 1, 0, 0, "water"},  // below the reserve: a carrier goes first
+      {2, 2, 0, 0, 0, "farm"},
+  };
+  for (const Case& c : cases) {
+    AiField f;
+    f.bm.building(1, "castle", Cell(10, 10));
+    f.bm.building(1, "house", Cell(40, 10));
+    Building* field = f.bm.building(1, "big_farm", Cell(30, 30));
+    f.bm.building(1, "well", Cell(50, 30));
+    f.bm.set_res(1, 1000, 1000, 1000, 1000);
+    f.room(100, 10);
+    f.pawns(c.free_peasants, Cell(20, 40));
+    std::vector<Unit*> jobbed;
+    for (int i = 0; i < c.farmers; ++i) {
+      jobbed.push_back(f.pawn(Cell(31 + i, 36), S::FARM));
+      jobbed.back()->job = "farm";
+      jobbed.back()->job_id = field->id;
+    }
+    for (int i = 0; i < c.carriers; ++i) {
+      jobbed.push_back(f.pawn(Cell(51 + i, 36), S::WELL));
+      jobbed.back()->job = "water";
+    }
+    auto cmds = f.think();
+    EXPECT_EQ(f.of_type(cmds, "farm").size(), c.farm) << c.free_peasants;
+    EXPECT_EQ(f.of_type(cmds, "water").size(), c.water) << c.free_peasants;
+    auto stop = f.of_type(cmds, "stop");
+    if (std::string(c.stopped).empty()) {
+      EXPECT_TRUE(stop.empty());
+      continue;
+    }
+    ASSERT_EQ(stop.size(), 1u);
+    const Entity* who = f.m().get_entity(AiField::ids(stop[0]).at(0));
+    ASSERT_NE(who, nullptr);
+    EXPECT_EQ(static_cast<const Unit*>(who)->job, c.stopped);
+  }
+}
+
+TEST(AiPlayerRemnant, OnlyFieldsLeftCountsAsNoBuilding) {
+  AiField f;
+  f.bm.building(1, "farm", Cell(60, 40));
+  std::vector<Unit*> ps = f.pawns(2, Cell(40, 30));
+  f.bm.set_res(1, 100, 0, 0, 0);
+  auto b = f.of_type(f.think(), "build");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].get_string("kind"), "house");
+  EXPECT_EQ(b[0].get_cell("cell"), Cell(38, 29));
 }
 
 TEST(AiPlayerRemnant, RebuildsOnTheSpiralAroundTheFirstPeasant) {

@@ -355,6 +355,19 @@ TEST(AiWarMain, ALostTargetIsReplacedOnlyInAnAttack) {
   }
 }
 
+TEST(AiWarMain, AFieldThatFellToNobodyIsNoLongerTheTarget) {
+  WarField f;
+  Building* field = f.bm.building(Defs::NEUTRAL, "farm", Cell(40, 30));
+  std::vector<Unit*> main = f.soldiers(4, "warrior", Cell(40, 34));
+  for (Unit* u : main) f.ai.roles.emplace_back(u->id, "main");
+  f.ai.main_kind = "attack";
+  f.ai.main_target = field->id;
+  auto orders = war_orders(f.think());
+  EXPECT_EQ(f.ai.main_target, f.enemy_castle->id);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].get_vec2("pos"), f.enemy_castle->pos);
+}
+
 TEST(AiWarCamp, ClearsAWeakCampButNotAGuardedOne) {
   struct Case {
     double t;
