@@ -154,6 +154,9 @@ class AiPlayer final : public AiPlayerBase {
   Building* _enemy_target(const Building& b) const;
   Unit* _enemy_peasant(const Building& castle);
   Unit* _enemy_peasant_near(Vec2 p) const;
+  // The living unit of another clan nearest to p (an attack wave's target
+  // once no clan building is left).
+  Unit* _enemy_unit_from(Vec2 p) const;
   Building* _weak_camp(const Building& castle, double power) const;
   void _pick_rival(const Building& castle);
   void _set_role(EntityId id, const std::string& role);

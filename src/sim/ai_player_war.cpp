@@ -119,6 +119,21 @@ Unit* AiPlayer::_enemy_peasant(const Building& castle) {
   return best;
 }
 
+Unit* AiPlayer::_enemy_unit_from(Vec2 p) const {
+  Unit* best = nullptr;
+  double best_d = INF;
+  for (auto item : game->units_by_id) {
+    Unit* u = item.value;
+    if (u->dead || !game->is_clan(u->owner_id) || u->owner_id == clan) continue;
+    const double d = u->pos.distance_to(p);
+    if (best == nullptr || d < best_d) {
+      best = u;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
 Unit* AiPlayer::_enemy_peasant_near(Vec2 p) const {
   Unit* best = nullptr;
   double best_d = 900.0;
@@ -313,7 +328,10 @@ void AiPlayer::_fight(const std::vector<Unit*>& army, Building* castle) {
   const int64_t needed = std::min<int64_t>(cfg->army + 2 * wave, 16);
   if (game->time >= next_attack && static_cast<int64_t>(home.size()) >= needed) {
     _pick_rival(*castle);
-    Building* target = _enemy_target(*castle);
+    Entity* target = _enemy_target(*castle);
+    // No clan building left anywhere: hunt the last units instead, or a
+    // clan holding out with a few soldiers and no base would never fall.
+    if (target == nullptr) target = _enemy_unit_from(castle->pos);
     if (target == nullptr) return;
     const double guard = strength_near(target->pos, 700.0, false);
     if (home_power >= guard * courage || game->time > next_attack + 240.0) {

@@ -261,6 +261,24 @@ TEST(AiWarWave, StrongDefendersDelayAndPushTheRallyAtMostThreeTimes) {
   EXPECT_EQ(f.ai.pushes, 0);
 }
 
+TEST(AiWarWave, WithNoClanBuildingLeftTheWaveHuntsTheNearestUnit) {
+  WarField f;
+  f.m().remove_entity(f.enemy_castle->id);
+  f.m().end_frame();
+  f.soldiers(8, "warrior", Cell(10, 12));
+  Unit* far = f.bm.unit(AiField::FOE, "archer", Cell(80, 55));
+  Unit* near = f.bm.unit(AiField::FOE, "pawn", Cell(60, 40));
+  (void)far;
+  f.m().time = 300.0;
+  f.ai.next_attack = 300.0;
+  auto orders = war_orders(f.think());
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].get_vec2("pos"), near->pos);
+  EXPECT_EQ(f.ai.main_target, near->id);
+  ASSERT_EQ(f.events_named("ai_attack").size(), 1u);
+  EXPECT_EQ(f.events_named("ai_attack")[0].get_int("target"), AiField::FOE);
+}
+
 TEST(AiWarMain, RetreatsFromMoreThanOnePointSixTimesItsStrength) {
   struct Case {
     int foes;
