@@ -33,9 +33,9 @@ namespace {
 
 constexpr double RESULT_LIMIT = 3600.0;  // game seconds a match may take
 
-void skip_when_slow() {
-  if (EWT_SLOW_BUILD) GTEST_SKIP() << "whole matches run in the regular build";
-}
+// A macro, so that the skip leaves the test itself.
+#define SKIP_WHEN_SLOW() \
+  if (EWT_SLOW_BUILD) GTEST_SKIP() << "whole matches run in the regular build"
 
 struct LevelCase {
   const char* level;
@@ -44,7 +44,7 @@ struct LevelCase {
 };
 
 TEST(AiSelfPlay, EveryLevelReachesAResult) {
-  skip_when_slow();
+  SKIP_WHEN_SLOW();
   const LevelCase cases[] = {{"easy", 2, 3}, {"medium", 2, 3}, {"hard", 2, 3},
                              {"easy", 4, 5}, {"medium", 4, 5}, {"hard", 4, 5}};
   for (const LevelCase& c : cases) {
@@ -64,7 +64,7 @@ TEST(AiSelfPlay, EveryLevelReachesAResult) {
 }
 
 TEST(AiSelfPlay, HardBeatsEasyInMostMatches) {
-  skip_when_slow();
+  SKIP_WHEN_SLOW();
   int hard_wins = 0;
   int played = 0;
   std::printf("seed  hard  winner  time\n");
