@@ -138,7 +138,8 @@ struct MatchHooks {
   std::unique_ptr<ControlsBase> controls() const;
   std::unique_ptr<HudBase> hud() const;
   // --- computer players ---
-  // The hooks of a real game: computer clans are played by AiPlayer.
+  // ai() without a factory also gives an AiPlayer; standard() spells out the
+  // hooks of a real game (computer clans played by AiPlayer).
   static MatchHooks standard();
 };
 
