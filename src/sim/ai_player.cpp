@@ -337,14 +337,18 @@ void AiPlayer::_village_jobs(const Census& cs) {
   for (const Unit* u : cs.pawns) unjobbed += u->job.empty() ? 1 : 0;
   auto may_take = [&unjobbed]() { return unjobbed > KEEP_GATHERING; };
   // A clan that has fallen below the reserve (peasants lost) frees one
-  // carrier, else one farmer, per think; the gathering shares place it.
+  // farmer per think, else one carrier while another carrier stays; the
+  // gathering shares place it. The first carrier is always allowed (below):
+  // without water no peasant or soldier can be paid for.
   if (unjobbed < KEEP_GATHERING) {
     Unit* freed = nullptr;
-    for (const char* job : {"water", "farm"}) {
-      for (auto it = cs.pawns.rbegin(); it != cs.pawns.rend() && freed == nullptr; ++it) {
-        if ((*it)->job == job) freed = *it;
-      }
-      if (freed != nullptr) break;
+    int64_t carrying = 0;
+    for (const Unit* u : cs.pawns) carrying += u->job == "water" ? 1 : 0;
+    for (auto it = cs.pawns.rbegin(); it != cs.pawns.rend() && freed == nullptr; ++it) {
+      if ((*it)->job == "farm") freed = *it;
+    }
+    for (auto it = cs.pawns.rbegin(); it != cs.pawns.rend() && freed == nullptr && carrying > 1; ++it) {
+      if ((*it)->job == "water") freed = *it;
     }
     if (freed != nullptr) {
       Value c = Command::make("stop", clan);
@@ -401,7 +405,7 @@ void AiPlayer::_village_jobs(const Census& cs) {
   // Water carriers.
   int64_t wanted = wells.empty() ? 0 : 1 + static_cast<int64_t>(fields.size());
   if (game->players[static_cast<size_t>(clan)].res.get("water") < 40) ++wanted;
-  while (carriers < wanted && !free.empty() && !wells.empty() && may_take()) {
+  while (carriers < wanted && !free.empty() && !wells.empty() && (carriers == 0 || may_take())) {
     Building* well = nearest_of(wells, free.front()->pos);
     send(0, "water", *well);
     ++carriers;

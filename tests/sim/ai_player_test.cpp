@@ -547,8 +547,9 @@ TEST(AiPlayerEconomy, ClaimsTheNearestWildFieldWithTheNearestPeasant) {
   EXPECT_TRUE(f.of_type(f.think(), "farm").empty());
 }
 
-// Field and water jobs leave three peasants without a job to gathering, and a
-// clan below that frees a carrier (else a farmer) per think.
+// Field and water jobs leave three peasants without a job to gathering (the
+// first carrier excepted), and a clan below that frees a farmer, else a
+// carrier while another stays, per think.
 TEST(AiPlayerEconomy, VillageJobsKeepThreePeasantsGathering) {
   struct Case {
     int free_peasants;
@@ -558,11 +559,13 @@ TEST(AiPlayerEconomy, VillageJobsKeepThreePeasantsGathering) {
     const char* stopped;  // job of the peasant told to stop, "" for none
   };
   const Case cases[] = {
-      {5, 0, 0, 2, 0, ""},       // 5 -> 2 fields' worth of farmers, then the reserve holds
+      {5, 0, 0, 2, 1, ""},       // two farmers, then only the first carrier passes the reserve
       {6, 0, 0, 2, 1, ""},
-      {3, 0, 0, 0, 0, ""},
-      {2, 1, 1, 0, 0, "water"},  // below the reserve: a carrier goes first
-      {2, 2, 0, 0, 0, "farm"},
+      {7, 0, 0, 2, 2, ""},
+      {3, 0, 0, 0, 1, ""},
+      {2, 1, 1, 0, 0, "farm"},   // below the reserve: a farmer goes first
+      {2, 0, 2, 0, 0, "water"},  // then a carrier, but never the last one
+      {2, 0, 1, 0, 0, ""},
   };
   for (const Case& c : cases) {
     AiField f;
