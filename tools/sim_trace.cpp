@@ -4,6 +4,11 @@
 //
 //   sim_trace [skirmish] <seed> <ticks> <every>
 //   sim_trace battle <seed> <ticks> <every>
+//   sim_trace ai <seed> <clans> <level> <bandits> <seconds>
+//
+// ai: a skirmish of computer clans only; prints "<game seconds> <hash>" every
+// 60 game seconds until the result, then "result <winner> <game seconds>"
+// (winner -1 when the time ran out).
 //
 // skirmish (the default): a two-clan skirmish with the goblin camps, where
 // every clan follows the same scripted opening through issue_command only:
@@ -38,6 +43,7 @@
 #include "sim/goblin_horde.h"
 #include "sim/match.h"
 #include "sim/resource_node.h"
+#include "sim/self_play.h"
 #include "sim/unit.h"
 
 namespace {
@@ -317,7 +323,25 @@ int run_battle(int64_t seed, int64_t ticks, int64_t every) {
 
 }  // namespace
 
+int run_ai(int argc, char** argv) {
+  int64_t seed = 0;
+  int64_t clans = 0;
+  int64_t seconds = 0;
+  if (argc != 7 || !parse_int(argv[2], seed) || !parse_int(argv[3], clans) || !parse_int(argv[6], seconds) ||
+      clans < 2 || clans > 8 || seconds < 0 || ewt::Defs::ai_level(argv[4]) == nullptr) {
+    std::fprintf(stderr, "usage: sim_trace ai <seed> <clans 2-8> <easy|medium|hard> <bandits> <seconds>\n");
+    return 2;
+  }
+  ewt::SelfPlay play(seed, static_cast<int>(clans), argv[4], argv[5]);
+  const ewt::SelfPlayResult r = play.run(static_cast<double>(seconds), 60.0, [](double t, int64_t hash) {
+    std::printf("%.0f %lld\n", t, static_cast<long long>(hash));
+  });
+  std::printf("result %d %.2f\n", r.winner, r.time);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "ai") return run_ai(argc, argv);
   std::string scenario = "skirmish";
   int first = 1;
   if (argc == 5) {
@@ -330,7 +354,8 @@ int main(int argc, char** argv) {
   const bool known = scenario == "skirmish" || scenario == "skirmish4" || scenario == "battle";
   if ((argc != 4 && argc != 5) || !known || !parse_int(argv[first], seed) || !parse_int(argv[first + 1], ticks) ||
       !parse_int(argv[first + 2], every) || ticks < 0 || every <= 0) {
-    std::fprintf(stderr, "usage: sim_trace [skirmish|skirmish4|battle] <seed> <ticks> <every>\n");
+    std::fprintf(stderr, "usage: sim_trace [skirmish|skirmish4|battle] <seed> <ticks> <every>\n"
+                 "       sim_trace ai <seed> <clans> <level> <bandits> <seconds>\n");
     return 2;
   }
   ewt::Defs::LOCAL = 0;

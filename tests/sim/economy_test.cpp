@@ -3,6 +3,8 @@
 // exact accounting.
 #include <gtest/gtest.h>
 
+#include "idle_ai.h"
+
 #include <map>
 
 #include "match_test_util.h"
@@ -296,7 +298,7 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
   Defs::LOCAL = 0;
   SetupChoices choices;
   choices.bandits = "off";
-  m.setup("skirmish", 20240611, "easy", Value(), 1, choices);
+  m.setup("skirmish", 20240611, "easy", Value(), 1, choices, test::idle_ai_hooks());
   EventLog log(m);
   auto pawns = testing_util::units_of(m, 0, "pawn");
   auto castles = testing_util::buildings_of(m, 0, "castle");

@@ -3,6 +3,8 @@
 // the data keys its catalogue row lists.
 #include <gtest/gtest.h>
 
+#include "idle_ai.h"
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -148,7 +150,7 @@ std::vector<Value> the_last_rival_falls(const std::string& name) {
 std::vector<Value> the_goblin_camps_live(const std::string& name) {
   Defs::LOCAL = 0;
   Match m;
-  MatchHooks hooks;
+  MatchHooks hooks = test::idle_ai_hooks();  // nobody attacks the camps
   hooks.make_horde = [] { return std::make_unique<GoblinHorde>(); };
   SetupChoices choices;
   choices.bandits = "hard";
