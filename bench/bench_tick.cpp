@@ -1,14 +1,16 @@
 // Cost of one match tick with 8 clans and 1,000 units on the move.
 //
-// The units are sent across the map with attack-move orders, and a plain
-// walker moves them along their paths between ticks (the units' own walking
-// is not timed here), so the grid, attacker counts, separation, path
-// planning and the victory check run on a busy battlefield. Reports the mean
-// (the benchmark's time) and the worst tick ("worst_ms").
+// Every clan sends all its units across the map with an attack-move command
+// every ten seconds, and the match's own tick does everything: paths, the
+// grid, attacker counts, the units' state machines (walking, target search,
+// fighting), missiles, separation and the victory check. Reports the mean
+// (the benchmark's time) and the worst tick ("worst_ms", and which one it
+// was: "worst_tick", counted from 0; the orders go out on ticks 0, 600, ...).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "sim/building.h"
@@ -17,21 +19,6 @@
 #include "sim/unit.h"
 
 namespace {
-
-void walk(ewt::Match& m, double delta) {
-  for (auto item : m.units_by_id) {
-    ewt::Unit* u = item.value;
-    if (u->dead || u->path_wait || u->path_i >= static_cast<int>(u->path.size())) continue;
-    const ewt::Vec2 d = u->path[static_cast<size_t>(u->path_i)] - u->pos;
-    const double step = u->speed * delta;
-    if (d.length() <= std::max(step, 6.0)) {
-      u->pos = u->path[static_cast<size_t>(u->path_i)];
-      u->path_i += 1;
-    } else {
-      u->pos += d.normalized() * step;
-    }
-  }
-}
 
 void send_all(ewt::Match& m, int wave) {
   const int clans = static_cast<int>(m.players.size());
@@ -47,7 +34,7 @@ void send_all(ewt::Match& m, int wave) {
     }
     ewt::Value c = ewt::Command::with_ids("amove", p, ids);
     c.set("pos", ewt::Value(spot));
-    m._apply(c);
+    m.issue_command(c);
   }
 }
 
@@ -74,19 +61,25 @@ void BM_TickEightClansThousandUnits(benchmark::State& state) {
   const double delta = 1.0 / 60.0;
   double worst = 0.0;
   int64_t ticks = 0;
+  int64_t worst_tick = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     m._tick(delta);
     const auto t1 = std::chrono::steady_clock::now();
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    if (ms > worst) {
+      worst = ms;
+      worst_tick = ticks;
+    }
     state.PauseTiming();
-    walk(m, delta);
     m.end_frame();
     if (++ticks % 600 == 0) send_all(m, static_cast<int>(ticks / 600));
     state.ResumeTiming();
   }
   state.counters["worst_ms"] = worst;
+  state.counters["worst_tick"] = static_cast<double>(worst_tick);
   state.counters["units"] = static_cast<double>(m.units_by_id.size());
+  state.counters["game_over"] = m.game_over ? 1.0 : 0.0;
 }
 BENCHMARK(BM_TickEightClansThousandUnits)->Unit(benchmark::kMillisecond)->Iterations(3000);
 

@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
   }
   ewt::register_builtin_assets(app->assets());
   ewt::Art::init(app->assets());
-  app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
+  ewt::Sfx& sfx =
+      app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
   app->change_scene(std::make_unique<ewt::MainScene>());
+  sfx.play_music("title");
   return app->run();
 }

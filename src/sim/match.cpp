@@ -424,8 +424,35 @@ Building* Match::spawn_building(int p, const std::string& kind, Cell c, bool bui
   Building* raw = b.get();
   if (!b->setup(this, _new_id(), p, kind, c, built)) return nullptr;
   if (add_entity(std::move(b)) == nullptr) return nullptr;
+  clear_footprint(*raw);
   recount_pop();
   return raw;
+}
+
+void Match::clear_footprint(const Building& b) {
+  auto inside = [&b](Cell c) {
+    return c.x >= b.cell.x && c.y >= b.cell.y && c.x < b.cell.x + b.size.x && c.y < b.cell.y + b.size.y;
+  };
+  for (auto item : units_by_id) {
+    Unit* u = item.value;
+    if (u->dead || !u->pos.is_finite()) continue;
+    const Cell at = WorldMap::cell_of(u->pos);
+    if (inside(at)) {
+      const Cell out = map.nearest_walkable(at);
+      if (map.walkable(out)) u->pos = WorldMap::cell_center(out);
+    }
+    if (u->path_wait || u->path.empty()) continue;
+    // The way left runs from cell to neighbouring cell; a diagonal step
+    // also brushes the two cells at its corner.
+    bool crosses = false;
+    Cell from = WorldMap::cell_of(u->pos);
+    for (size_t i = static_cast<size_t>(std::max(u->path_i, 0)); i < u->path.size() && !crosses; ++i) {
+      const Cell to = WorldMap::cell_of(u->path[i]);
+      crosses = inside(to) || inside(Cell(from.x, to.y)) || inside(Cell(to.x, from.y));
+      from = to;
+    }
+    if (crosses) u->_path_to(u->path.back());
+  }
 }
 
 Entity* Match::add_entity(std::unique_ptr<Entity> e) {

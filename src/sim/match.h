@@ -374,6 +374,11 @@ class Match {
   // "" for a building sprite that leaves no ruin.
   static std::string ruin_picture(const std::string& sprite);
 
+  // --- integration ---
+  // A building has just taken its cells (placed or moved): units standing
+  // in its footprint step out to the nearest open cell, and units whose
+  // path runs through it plan their way again. Keeps orders and jobs.
+  void clear_footprint(const Building& b);
 
   // --- save slot ---
   // The live camera while a view shows this match (set by the owner of the

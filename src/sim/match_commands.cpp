@@ -385,6 +385,7 @@ void Match::_apply_parsed(const Command& c) {
       return;
     }
     own->relocate(c.cell);
+    clear_footprint(*own);
     if (c.flip) own->set_flipped(*c.flip);
     presenter_->effect("dust", own->pos);
     play_sfx("built", own->pos);

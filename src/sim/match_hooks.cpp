@@ -3,30 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/ai_player.h"
 #include "sim/defs.h"
 #include "sim/goblin_horde.h"
 
 namespace ewt {
 
 namespace {
-
-// A computer clan that plays no moves; it keeps its level's work speed.
-class IdleAiPlayer final : public AiPlayerBase {
- public:
-  void setup(Match&, int player, const std::string& level) override {
-    player_ = player;
-    const auto* row = Defs::ai_level(level);
-    gather_ = row != nullptr ? row->gather : 1.0;
-  }
-  void tick(double) override {}
-  int player() const override { return player_; }
-  double gather_rate() const override { return gather_; }
-  void note_loss(int, int64_t) override {}
-
- private:
-  int player_ = -1;
-  double gather_ = 1.0;
-};
 
 class IdleLockstep final : public LockstepBase {
  public:
@@ -88,7 +71,7 @@ void HordeBase::from_value(const Value& v) {
   if (n.is_int()) raid_n = n.as_int() < 0 ? 0 : n.as_int();
 }
 
-std::unique_ptr<AiPlayerBase> MatchHooks::ai() const { return make_or_standin<AiPlayerBase, IdleAiPlayer>(make_ai); }
+std::unique_ptr<AiPlayerBase> MatchHooks::ai() const { return make_or_standin<AiPlayerBase, AiPlayer>(make_ai); }
 std::unique_ptr<HordeBase> MatchHooks::horde() const { return make_or_standin<HordeBase, GoblinHorde>(make_horde); }
 std::unique_ptr<LockstepBase> MatchHooks::lockstep() const {
   return make_or_standin<LockstepBase, IdleLockstep>(make_lockstep);

@@ -30,6 +30,12 @@ class AiPlayerBase {
   virtual double gather_rate() const = 0;
   // One of its clan's entities worth `value` was destroyed by `by_owner`.
   virtual void note_loss(int by_owner, int64_t value) = 0;
+  // --- computer players ---
+  // The memory a save keeps, and its restore into a freshly set-up player.
+  virtual Value to_value() const { return Value(); }
+  virtual void from_value(const Value& /*saved*/) {}
+  // Makes the next tick think at once (the scenario runner, tests).
+  virtual void force_think() {}
 };
 
 // The neutral goblin camps and their raids.
@@ -144,6 +150,10 @@ struct MatchHooks {
   std::unique_ptr<FogBase> fog() const;
   std::unique_ptr<ControlsBase> controls() const;
   std::unique_ptr<HudBase> hud() const;
+  // --- computer players ---
+  // ai() without a factory also gives an AiPlayer; standard() spells out the
+  // hooks of a real game (computer clans played by AiPlayer).
+  static MatchHooks standard();
 };
 
 }  // namespace ewt

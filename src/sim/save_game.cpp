@@ -488,7 +488,8 @@ Value SaveGame::capture(const Match& m) {
 
   Array ais;
   for (const auto& ai : m.ais) {
-    Value a;
+    Value a = ai->to_value();
+    if (!a.is_dict()) a = Value(Dict());
     a.set("player", Value(ai->player()));
     ais.push_back(std::move(a));
   }
@@ -659,6 +660,18 @@ bool SaveGame::restore(Match& m, const Value& data, std::string* reason, int* dr
     clean.set("next_raid", Value(number_or_inf(horde, "next_raid", m.horde->next_raid)));
     clean.set("raid_n", Value(int_in(horde, "raid_n", m.horde->raid_n, 0, int64_t{1} << 40)));
     m.horde->from_value(clean);
+  }
+
+  // 10. Each computer player's memory, into the player of the same clan.
+  for (const Value& rec : data.get_array("ais")) {
+    const Value& who = rec.get("player");
+    if (!rec.is_dict() || !who.is_int()) continue;
+    for (const auto& ai : m.ais) {
+      if (ai->player() == who.as_int()) {
+        ai->from_value(rec);
+        break;
+      }
+    }
   }
 
   // 11. Camera: a finite position held inside the map, a sane zoom.

@@ -178,6 +178,7 @@ void Unit::_restart_progress_watch() {
   _stuck_n = 0;
   _prog_t = 0.0;
   _prog_pos = pos;
+  _prog_back = pos;
 }
 
 void Unit::order_stop() {

@@ -290,6 +290,11 @@ class Unit : public Entity {
   // After drawing water: to the field that wants it, else to a drop-off.
   void _carry_water_on(Vec2 source);
 
+  // --- integration ---
+  // Where the unit stood before its last jiggle: shoved straight back
+  // there, it made no headway either.
+  Vec2 _prog_back;
+
  protected:
   double _extra_armor() const override;
   double _soak(double dmg) override;

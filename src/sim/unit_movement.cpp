@@ -63,7 +63,9 @@ bool Unit::_follow_path(double delta) {
   _prog_t += delta;
   if (_prog_t >= PROG_WINDOW) {
     _prog_t = 0.0;
-    if (pos.distance_to(_prog_pos) < PROG_MIN) {
+    // No headway: near where the window began, or shoved back to where
+    // the last jiggle took it from.
+    if (pos.distance_to(_prog_pos) < PROG_MIN || pos.distance_to(_prog_back) < PROG_MIN) {
       _stuck_n += 1;
       if (_stuck_n >= STUCK_GIVE_UP) {
         // Walled in: give up where it stands.
@@ -71,8 +73,10 @@ bool Unit::_follow_path(double delta) {
         path.clear();
         path_i = 0;
         _prog_pos = pos;
+        _prog_back = pos;
         return true;
       }
+      _prog_back = pos;
       _unstick();
       _prog_pos = pos;
       if (path_wait) return false;
@@ -80,9 +84,20 @@ bool Unit::_follow_path(double delta) {
     } else {
       _stuck_n = 0;
       _prog_pos = pos;
+      _prog_back = pos;
     }
   }
 
+  // A waypoint short of the end is passed once the unit stands in its cell:
+  // paths step between neighbouring cells and never cut a solid corner, so
+  // heading for the next centre from anywhere in this cell stays on open
+  // ground. Waiting to touch the centre itself would let two units that
+  // meet on the same waypoint from opposite sides, kept apart by the
+  // separation pass, hold each other there for good.
+  if (static_cast<size_t>(path_i) + 1 < path.size() &&
+      WorldMap::cell_of(pos) == WorldMap::cell_of(path[static_cast<size_t>(path_i)])) {
+    path_i += 1;
+  }
   const Vec2 wp = path[static_cast<size_t>(path_i)];
   const Vec2 d = wp - pos;
 
@@ -93,19 +108,23 @@ bool Unit::_follow_path(double delta) {
   }
 
   const double step = speed * game->speed_bonus(owner_id, *this) * delta;
-  _run_dist += step;
   const double dist = d.length();
-  if (dist <= std::max(step, ARRIVE_MIN)) {
-    const bool is_last = static_cast<size_t>(path_i) + 1 >= path.size();
-    if (is_last || step >= dist) {
-      pos = wp;
-    } else {
-      pos += d.normalized() * step;
-    }
+  const bool arriving = dist <= std::max(step, ARRIVE_MIN);
+  const bool is_last = static_cast<size_t>(path_i) + 1 >= path.size();
+  const Vec2 next = arriving && (is_last || step >= dist) ? wp : pos + d.normalized() * step;
+  // Walking never takes a unit onto ground it cannot stand on. Pushed off
+  // its lane by the separation pass, the straight line to the next point
+  // can clip a solid corner; it then plans again from where it stands (a
+  // path from an open cell leaves it towards a neighbour, clear of corners).
+  if (!game->map.walkable(WorldMap::cell_of(next)) && game->map.walkable(WorldMap::cell_of(pos))) {
+    _path_to(path.back());
+    return false;
+  }
+  _run_dist += step;
+  pos = next;
+  if (arriving) {
     path_i += 1;
     if (is_last) return true;
-  } else {
-    pos += d.normalized() * step;
   }
 
   if (d.x > 0.5) facing_left = false;

@@ -404,9 +404,9 @@ TEST(CombatMonk, HealsAHurtFriendFarAwayAndTurnsFromFightingToHealing) {
 
 // ---------------------------------------------------------------- two processes
 
-#ifdef EWT_BATTLE_TRACE_PATH
+#ifdef EWT_SIM_TRACE_PATH
 std::string trace(int seed) {
-  const std::string command = std::string("'") + EWT_BATTLE_TRACE_PATH + "' " + std::to_string(seed) + " 2400 200";
+  const std::string command = std::string("'") + EWT_SIM_TRACE_PATH + "' battle " + std::to_string(seed) + " 2400 200";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::string();
   std::string out;

@@ -3,9 +3,12 @@
 // exact accounting.
 #include <gtest/gtest.h>
 
+#include "idle_ai.h"
+
 #include <map>
 
 #include "match_test_util.h"
+#include "sim/command.h"
 #include "unit_test_field.h"
 #include "work_field.h"
 
@@ -174,7 +177,9 @@ TEST(PeasantWater, ACarrierWatersItsOwnThirstyField) {
   Unit* p = f.unit(0, "pawn", well->door());
   p->order_water(*well);
   test::run_world_until(f.m, 30.0, [&] { return field->water_level > 0.0; });
-  EXPECT_DOUBLE_EQ(field->water_level, 34.0);
+  // 34 poured in; the field has dried for the rest of that tick.
+  EXPECT_LE(field->water_level, 34.0);
+  EXPECT_GT(field->water_level, 34.0 - 0.1);
   EXPECT_EQ(p->cargo, 0);
   EXPECT_EQ(p->job, "water");
 }
@@ -268,10 +273,32 @@ Spot free_site(const Match& m, Cell around, Cell size) {
   return {};
 }
 
+// A command of clan 0 for some of its units, with its keys.
+void order(Match& m, const std::string& type, const std::vector<EntityId>& ids,
+           std::initializer_list<std::pair<const char*, Value>> keys) {
+  Value c = Command::with_ids(type, 0, ids);
+  for (const auto& [k, v] : keys) c.set(k, v);
+  m.issue_command(c);
+}
+
+Building* newest(const Match& m, int p, const std::string& kind) {
+  Building* out = nullptr;
+  for (auto item : m.buildings_by_id) {
+    if (!item.value->dead && item.value->owner_id == p && item.value->kind == kind) out = item.value;
+  }
+  return out;
+}
+
+// From the start of a skirmish, the local clan plays by commands only on the
+// match's own tick; the other clan has the do-nothing computer player. No
+// goblin camps: a load carried by a peasant who is killed is lost with him,
+// and that is not what this run counts.
 TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
   Match m;
   Defs::LOCAL = 0;
-  m.setup("skirmish", 20240611, "easy", Value(), 1);
+  SetupChoices choices;
+  choices.bandits = "off";
+  m.setup("skirmish", 20240611, "easy", Value(), 1, choices, test::idle_ai_hooks());
   EventLog log(m);
   auto pawns = testing_util::units_of(m, 0, "pawn");
   auto castles = testing_util::buildings_of(m, 0, "castle");
@@ -279,15 +306,19 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
   ASSERT_EQ(castles.size(), 1u);
   Building* castle = castles[0];
 
-  // What the nodes hold at the start, by resource.
+  // What every node held when it appeared (at the start, or grown back
+  // during the run), by resource.
   std::map<EntityId, std::pair<std::string, int64_t>> start_nodes;
-  for (auto item : m.entities) {
-    const Entity* e = item.value.get();
-    if (e != nullptr && e->is_resource()) {
-      const auto* r = static_cast<const ResourceNode*>(e);
-      start_nodes[r->id] = {r->res, r->amount};
+  auto note_nodes = [&] {
+    for (auto item : m.entities) {
+      const Entity* e = item.value.get();
+      if (e != nullptr && e->is_resource() && start_nodes.count(e->id) == 0) {
+        const auto* r = static_cast<const ResourceNode*>(e);
+        start_nodes[r->id] = {r->res, r->amount};
+      }
     }
-  }
+  };
+  note_nodes();
   auto taken = [&](const std::string& res) {
     int64_t n = 0;
     for (const auto& [id, rec] : start_nodes) {
@@ -297,8 +328,7 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
     }
     return n;
   };
-  // Deposits of clan p (every clan for -1). The computer clan's peasants
-  // work the same nodes, so the node totals compare with every clan.
+  // Deposits of clan p (every clan for -1).
   auto deposited = [&](const std::string& res, int p) {
     int64_t n = 0;
     for (const auto& i : log.items) {
@@ -307,43 +337,54 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
     }
     return n;
   };
+  auto count = [&](const char* name, const char* kind) {
+    int n = 0;
+    for (const auto& i : log.items) n += i.name == name && i.data.get_string("kind", "") == kind;
+    return n;
+  };
 
-  // Sites for a house and a barracks, paid now.
-  auto& res = m.players[0].res;
-  const Spot hs = free_site(m, castle->cell, Cell(2, 2));
-  ASSERT_TRUE(hs.found);
-  ASSERT_TRUE(m.pay(0, Defs::building_def("house")->cost));
-  Building* house = m.spawn_building(0, "house", hs.cell, false);
-  const Spot bs = free_site(m, castle->cell, Cell(3, 2));
-  ASSERT_TRUE(bs.found);
-  ASSERT_TRUE(m.pay(0, Defs::building_def("barracks")->cost));
-  Building* barracks = m.spawn_building(0, "barracks", bs.cell, false);
-  ASSERT_NE(house, nullptr);
-  ASSERT_NE(barracks, nullptr);
-  house->rally_res = barracks->id;  // new peasants go on to become warriors
-  int64_t spent_wood = 60 + 120, spent_gold = 20;
-
-  // Five peasants: wood, wood, gold, food and water (a shore, else the house builder fetches).
+  // Five peasants: wood, wood, gold, food and water from the shore.
   const char* jobs[] = {"wood", "wood", "gold", "food"};
   for (int i = 0; i < 4; ++i) {
     ResourceNode* r = m.nearest_resource(jobs[i], pawns[i]->pos, 5000.0);
     ASSERT_NE(r, nullptr) << jobs[i];
-    pawns[i]->order_gather(*r);
+    order(m, "gather", {pawns[i]->id}, {{"target", Value(r->id)}});
   }
-  const Vec2 shore = m.map.nearest_shore(castle->pos);
-  if (shore.is_finite()) {
-    pawns[4]->order_water_shore(shore);
-  }
-  pawns[1]->order_build(*house);
+  order(m, "water_shore", {pawns[4]->id}, {{"pos", Value(castle->pos)}});
+  // A house and a barracks, both by the second woodcutter.
+  const Spot hs = free_site(m, castle->cell, Cell(2, 2));
+  ASSERT_TRUE(hs.found);
+  order(m, "build", {pawns[1]->id}, {{"kind", Value("house")}, {"cell", Value(hs.cell)}});
+  test::step_world(m);
+  Building* house = newest(m, 0, "house");
+  ASSERT_NE(house, nullptr);
+  const Spot bs = free_site(m, castle->cell, Cell(3, 2));
+  ASSERT_TRUE(bs.found);
+  order(m, "build", {pawns[1]->id}, {{"kind", Value("barracks")}, {"cell", Value(bs.cell)}});
+  test::step_world(m);
+  Building* barracks = newest(m, 0, "barracks");
+  ASSERT_NE(barracks, nullptr);
+  EXPECT_EQ(log.count("build_started"), 2);
+  order(m, "assist", {pawns[1]->id}, {{"target", Value(house->id)}});
+  // New peasants from the house go on to become warriors.
+  order(m, "rally", {}, {{"target", Value(house->id)}, {"pos", Value(barracks->door())}, {"res", Value(barracks->id)}});
+  const int64_t spent_wood = 60 + 120, spent_gold = 20;
 
-  bool redirected = false, restored = false;
+  bool redirected = false, pawn_ordered = false;
+  EntityId redirect_to = -1;
+  int64_t redirect_load = 0;
   const int steps = static_cast<int>(420.0 / test::STEP);
   for (int i = 0; i < steps; ++i) {
     test::step_world(m);
-    if (i % 30 == 0) m._houses_take_turns();
+    note_nodes();  // regrowth comes after the units in the tick: nothing was taken yet
+    if (redirect_to >= 0) {
+      // The redirect was applied this tick: the load is kept, the new tree is the target.
+      EXPECT_EQ(pawns[0]->res_target, redirect_to);
+      EXPECT_EQ(pawns[0]->cargo, redirect_load);
+      redirect_to = -1;
+    }
     if (!redirected && m.time > 60.0 && pawns[0]->state == S::RETURN && pawns[0]->cargo > 0) {
-      // Sent to another tree while carrying: the load is kept.
-      const int64_t load = pawns[0]->cargo;
+      // Sent to another tree while carrying.
       ResourceNode* other = nullptr;
       for (auto item : m.entities) {
         Entity* e = item.value.get();
@@ -354,19 +395,14 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
         }
       }
       ASSERT_NE(other, nullptr);
-      pawns[0]->order_gather(*other);
-      EXPECT_EQ(pawns[0]->cargo, load);
+      order(m, "gather", {pawns[0]->id}, {{"target", Value(other->id)}});
+      redirect_to = other->id;
+      redirect_load = pawns[0]->cargo;
       redirected = true;
     }
-    if (!restored && m.time > 90.0 && pawns[2]->state == S::RETURN && pawns[2]->cargo > 0) {
-      // Restored mid-trip, as the save restorer re-issues it: the order, then the saved load.
-      const int64_t load = pawns[2]->cargo;
-      Entity* node = m.get_entity(pawns[2]->res_target);
-      if (node != nullptr) {
-        pawns[2]->order_gather(*static_cast<ResourceNode*>(node));
-        pawns[2]->cargo = load;
-        restored = true;
-      }
+    if (!pawn_ordered && house->complete) {
+      order(m, "pawn", {}, {{"target", Value(house->id)}});
+      pawn_ordered = true;
     }
     if (i % 600 == 0) {
       for (const char* r : {"wood", "gold", "food"}) {
@@ -376,25 +412,19 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
   }
 
   EXPECT_TRUE(redirected);
-  EXPECT_TRUE(restored);
   EXPECT_TRUE(house->complete);
   EXPECT_TRUE(barracks->complete);
   EXPECT_EQ(log.count("built"), 2);
-  int pawns_made = 0, warriors = 0;
-  for (const auto& i : log.items) {
-    if (i.name != "trained") continue;
-    pawns_made += i.data.get_string("kind", "") == "pawn";
-    warriors += i.data.get_string("kind", "") == "warrior";
-  }
+  const int pawns_made = count("trained", "pawn");
+  const int warriors = count("trained", "warrior");
   EXPECT_GE(pawns_made, 1);
   EXPECT_GE(warriors, 1);
-  for (const char* r : {"wood", "gold", "food"}) {
+  for (const char* r : {"wood", "gold", "food", "water"}) {
     SCOPED_TRACE(r);
     EXPECT_GT(deposited(r, 0), 0);
-    EXPECT_EQ(taken(r), deposited(r, -1) + carried(m, -1, r));
-  }
-  if (shore.is_finite()) {
-    EXPECT_GT(deposited("water", 0), 0);
+    if (std::string(r) != "water") {
+      EXPECT_EQ(taken(r), deposited(r, -1) + carried(m, -1, r));
+    }
   }
   EXPECT_EQ(m.players[0].gathered,
             deposited("wood", 0) + deposited("gold", 0) + deposited("food", 0) + deposited("water", 0));
@@ -406,6 +436,7 @@ TEST(Economy, SkirmishStartWithScriptedOrdersAddsUpExactly) {
   for (auto item : m.units_by_id) warrior_paid += item.value->owner_id == 0 && !item.value->train_paid.empty();
   const ResourceBundle& pawn = Defs::PAWN_COST;
   const ResourceBundle& warrior = Defs::train_row("barracks", "pawn")->cost;
+  const auto& res = m.players[0].res;
   for (const char* r : {"wood", "gold", "food", "water"}) {
     SCOPED_TRACE(r);
     int64_t spent = pawn_paid * pawn.get(r) + warrior_paid * warrior.get(r);

@@ -254,6 +254,7 @@ TEST(MatchTraining, PeasantRalliedToABarracksTrainsPaidOrWaiting) {
     Building* house = f.building(0, "house", Cell(10, 10));
     Building* barracks = f.building(0, "barracks", Cell(10, 16));
     house->rally_res = barracks->id;
+    house->auto_pawns = false;  // only the one trainee spends
     auto& res = f.m.players[0].res;
     if (!rich) res = ResourceBundle{};
     f.m.unit_trained(*house, "pawn");

@@ -393,7 +393,7 @@ TEST(MatchFrame, TheFrameNeverTouchesTheRules) {
 // ---------------------------------------------------------------- two processes
 
 std::string run_trace() {
-  const std::string command = std::string("'") + EWT_SIM_TRACE_PATH + "' 31337 2400 200";
+  const std::string command = std::string("'") + EWT_SIM_TRACE_PATH + "' skirmish 31337 3600 300";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string out;
@@ -416,6 +416,16 @@ TEST(MatchDeterminism, TwoProcessesGiveTheSameHashes) {
   }
   EXPECT_EQ(count, 12u);
   EXPECT_GT(lines.size(), 6u);
+  // The scripted clans grew: peasants and warriors were trained, the house
+  // and the barracks stand.
+  long long tick = 0, hash = 0;
+  size_t units0 = 0, buildings0 = 0, units = 0, buildings = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "%lld %lld %zu %zu", &tick, &hash, &units0, &buildings0), 4);
+  const size_t last = first.rfind('\n', first.size() - 2);
+  ASSERT_EQ(std::sscanf(first.c_str() + last + 1, "%lld %lld %zu %zu", &tick, &hash, &units, &buildings), 4);
+  EXPECT_EQ(tick, 3600);
+  EXPECT_GT(units, units0);
+  EXPECT_GE(buildings, buildings0 + 2);
 }
 
 }  // namespace

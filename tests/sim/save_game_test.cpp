@@ -27,6 +27,7 @@
 #include "core/text_codec.h"
 #include "core/user_files.h"
 #include "match_test_util.h"
+#include "sim/ai_player.h"
 #include "sim/building.h"
 #include "sim/command.h"
 #include "sim/match.h"
@@ -689,6 +690,25 @@ TEST_F(SaveSlot, FieldsSheepAndCampsComeBack) {
   EXPECT_EQ(units_of(*r, Defs::GOBLINS).size(), units_of(*m, Defs::GOBLINS).size());
 }
 
+TEST_F(SaveSlot, ComputerPlayersKeepTheirMemoryAndAnUnsetRally) {
+  auto m = new_skirmish(14, 2);
+  run(*m, 20 * 60);
+  ASSERT_EQ(m->ais.size(), 2u);
+  auto* ai = dynamic_cast<AiPlayer*>(m->ais[0].get());
+  ASSERT_NE(ai, nullptr);
+  ai->rally = Vec2(INF, INF);  // no rally point chosen
+  const Value first = m->ais[0]->to_value();
+  ASSERT_TRUE(first.get("rally").is_point());
+  EXPECT_TRUE(std::isinf(first.get_vec2("rally").x));
+  const Value rec = SaveGame::capture(*m);
+  ASSERT_EQ(rec.get_array("ais").size(), 2u);
+  EXPECT_EQ(rec.get_array("ais")[1].get_int("player"), m->ais[1]->player());
+  auto r = rebuild(SaveGame::parse(SaveWriter::text_of(rec)));
+  ASSERT_EQ(r->ais.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(r->ais[i]->to_value(), m->ais[i]->to_value());
+  EXPECT_TRUE(std::isinf(r->ais[0]->to_value().get_vec2("rally").x));
+}
+
 TEST_F(SaveSlot, FogAndStoryGoThroughTheirInterfaces) {
   struct SeenFog final : FogBase {
     Value given;
@@ -987,10 +1007,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST_F(SaveSlot, ContinuedInFreshProcessesTheMatchGoesOnTheSame) {
-  // Four clans saved at 150 s and played on to 300 s: once right after the
-  // save in the first process, twice from the file in new ones.
+  // Four computer clans and the goblin camps, saved at 150 s and played on
+  // to 300 s: once right after the save in the first process, twice from
+  // the file in new ones.
   const std::string file = path("continue.txt");
-  const std::string first = run_tool("4242 18000 1500 save 9000 '" + file + "'");
+  const std::string first = run_tool("save 4242 18000 1500 9000 '" + file + "'");
   const std::string second = run_tool("continue '" + file + "' 18000 1500");
   const std::string third = run_tool("continue '" + file + "' 18000 1500");
   ASSERT_FALSE(first.empty());
@@ -1009,8 +1030,8 @@ TEST_F(SaveSlot, ContinuedInFreshProcessesTheMatchGoesOnTheSame) {
 }
 
 TEST(SaveResync, TwinsInTwoProcessesAgree) {
-  const std::string one = run_tool("4242 6000 500 resync 3000");
-  const std::string two = run_tool("4242 6000 500 resync 3000");
+  const std::string one = run_tool("resync 4242 6000 500 3000");
+  const std::string two = run_tool("resync 4242 6000 500 3000");
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(one, two);
   size_t twins = 0;

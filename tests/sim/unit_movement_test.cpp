@@ -105,6 +105,23 @@ TEST(UnitMovement, UnitThatMakesNoHeadwayGivesUpAfterThreePointSixSeconds) {
   EXPECT_EQ(u->guard_pos, u->pos);
 }
 
+TEST(UnitMovement, AUnitShovedBackAfterEveryJiggleStillGivesUp) {
+  UnitField f;
+  Unit* u = f.unit(0, "warrior", UnitField::at(5, 5));
+  u->order_move(UnitField::at(25, 5));
+  const Vec2 spot = u->pos;
+  int jiggles = 0;
+  const double t = f.run_until({u}, 10.0, [&] {
+    // A crowd puts it back where it stood, whatever it did.
+    if (u->pos.distance_to(spot) > 15.0) ++jiggles;
+    u->pos = spot;
+    return u->state == S::IDLE;
+  });
+  EXPECT_NEAR(t, 3.6, 2.0 * UnitField::DT);
+  EXPECT_EQ(jiggles, 2);
+  EXPECT_TRUE(u->path.empty());
+}
+
 TEST(UnitMovement, ProgressResetsTheStuckCount) {
   UnitField f;
   Unit* u = f.unit(0, "warrior", UnitField::at(2, 5));
@@ -285,6 +302,85 @@ TEST(UnitMovement, OnlyIdleFreeFriendsOutsideTheGroupAreAskedToMakeWay) {
     f.tick({walker});
   }
   EXPECT_EQ(foe->state, S::IDLE);
+}
+
+}  // namespace
+}  // namespace ewt
+
+namespace ewt {
+namespace {
+
+// Two peasants whose paths meet on one cell from opposite sides (through
+// the one gap of a water line, or into one column), on the match's own tick
+// (its separation pass keeps them apart).
+TEST(UnitMovement, UnitsMeetingOnAWaypointFromOppositeSidesBothGetThrough) {
+  std::vector<std::string> rows(20, std::string(30, '.'));
+  rows[8] = std::string(30, '~');
+  rows[8][15] = '.';
+  struct Case {
+    const char* what;
+    Cell a_from, a_to, b_from, b_to;
+  };
+  const Case cases[] = {
+      {"crossing over", Cell(12, 12), Cell(18, 4), Cell(18, 12), Cell(12, 4)},
+      {"head on", Cell(15, 12), Cell(15, 3), Cell(15, 4), Cell(15, 13)},
+      {"same side, same way", Cell(13, 12), Cell(16, 3), Cell(17, 12), Cell(14, 3)},
+      {"into one column from both sides", Cell(10, 16), Cell(11, 10), Cell(12, 16), Cell(11, 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitField f(rows);
+    Unit* a = f.unit(0, "pawn", UnitField::at(c.a_from.x, c.a_from.y));
+    Unit* b = f.unit(0, "pawn", UnitField::at(c.b_from.x, c.b_from.y));
+    a->order_move(UnitField::at(c.a_to.x, c.a_to.y));
+    b->order_move(UnitField::at(c.b_to.x, c.b_to.y));
+    // The time each would take alone along its path.
+    double alone = 0.0;
+    for (const Unit* u : {a, b}) {
+      double len = 0.0;
+      for (size_t i = 1; i < u->path.size(); ++i) len += u->path[i].distance_to(u->path[i - 1]);
+      alone = std::max(alone, len / u->speed);
+    }
+    bool dry = true;
+    int ticks = 0;
+    for (; ticks < 20 * 60 && !(a->state == S::IDLE && b->state == S::IDLE); ++ticks) {
+      f.m._tick(UnitField::DT);
+      dry = dry && f.m.map.walkable(WorldMap::cell_of(a->pos)) && f.m.map.walkable(WorldMap::cell_of(b->pos));
+    }
+    EXPECT_LT(ticks * UnitField::DT, 1.5 * alone + 1.0);
+    EXPECT_TRUE(dry);
+    EXPECT_LT(a->pos.distance_to(UnitField::at(c.a_to.x, c.a_to.y)), 40.0);
+    EXPECT_LT(b->pos.distance_to(UnitField::at(c.b_to.x, c.b_to.y)), 40.0);
+  }
+}
+
+}  // namespace
+}  // namespace ewt
+
+namespace ewt {
+namespace {
+
+// A unit pushed off its lane next to a building: the straight line to its
+// next point runs through the building, so it plans again and goes round.
+TEST(UnitMovement, AUnitOffItsLaneNeverWalksIntoABuilding) {
+  UnitField f;
+  Building* house = f.building(0, "house", Cell(11, 10));
+  ASSERT_NE(house, nullptr);
+  Unit* u = f.unit(0, "pawn", Vec2(700.0, 630.0));
+  const Vec2 goal(760.0, 780.0);
+  u->order_move(goal);
+  // As if the separation pass had shoved it: only the last point is left,
+  // straight across the house's corner.
+  u->path.assign(1, goal);
+  u->path_i = 0;
+  bool inside = false;
+  for (int i = 0; i < 10 * 60 && u->state != S::IDLE; ++i) {
+    f.m._tick(UnitField::DT);
+    inside = inside || f.m.map.building_at(WorldMap::cell_of(u->pos)) == house->id;
+  }
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(u->state, S::IDLE);
+  EXPECT_LT(u->pos.distance_to(goal), 8.0);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
-// Drives a match headless for the work and services tests: one step runs
-// every living unit, then every building's production queue, then the herd
-// animals, in registration order, and frees what was removed. The queue
-// step is the plain countdown the buildings' own tick performs (first entry
-// only, research or training done); fields and fire are left out.
+// Drives a match headless for the work and services tests: one step is one
+// fixed tick of the match itself (commands, paths, units, buildings with
+// their queues, fields and fire, herd animals, missiles, separation,
+// regrowth and the houses' turns), then the frame-end clean-up.
 #include <string>
 #include <vector>
 
@@ -18,40 +17,7 @@ namespace ewt::test {
 inline constexpr double STEP = 1.0 / 60.0;
 
 inline void step_world(Match& m, double dt = STEP) {
-  m.time += dt;
-  std::vector<EntityId> units, buildings, herd;
-  for (auto item : m.units_by_id) units.push_back(item.id);
-  for (auto item : m.buildings_by_id) buildings.push_back(item.id);
-  for (auto item : m.sheep_by_id) herd.push_back(item.id);
-  for (EntityId id : units) {
-    if (Entity* e = m.get_entity(id); e != nullptr && e->is_unit()) static_cast<Unit*>(e)->sim(dt);
-  }
-  for (EntityId id : buildings) {
-    Entity* e = m.get_entity(id);
-    if (e == nullptr || !e->is_building()) continue;
-    auto* b = static_cast<Building*>(e);
-    if (!b->complete || b->queue.empty()) continue;
-    b->queue.front().time -= dt * m.build_speed;
-    if (b->queue.front().time > 0.0) continue;
-    const QueueEntry done = b->queue.front();
-    b->queue.erase(b->queue.begin());
-    if (done.is_research()) {
-      m.on_research_done(*b, done.research);
-    } else {
-      m.unit_trained(*b, done.result);
-      if (done.result == "pawn" && b->def != nullptr && b->def->trains_pawns) {
-        b->pawn_orders -= 1;
-        if (b->pawn_orders > 0) {
-          const double t = Defs::pawn_time(m.pawn_count(b->owner_id));
-          b->queue.push_back(QueueEntry{"pawn", "", t, t});
-        }
-      }
-    }
-    m.recount_pop();
-  }
-  for (EntityId id : herd) {
-    if (Entity* e = m.get_entity(id); e != nullptr && e->is_resource()) static_cast<ResourceNode*>(e)->sim(dt);
-  }
+  m._tick(dt);
   m.end_frame();
 }
 

@@ -108,7 +108,9 @@ TEST(SkirmishShots, EveryKindOfBothFactionsStandsOnItsFeetInItsColours) {
       EXPECT_GT(changed(shot, bare, feet_box(s)), 0.2) << name << ": floats above its feet";
       if (u->owner_id == 0) {
         // A rider wears the colour up on its horse.
-        const Rect clothes(s.x - 20, s.y - 70 + u->rider_lift, 40, 66);
+        // A catapult carries its colour on a flag at one end, whichever way it faces.
+        const double half = u->kind == "siege" ? 72.0 : 20.0;
+        const Rect clothes(s.x - half, s.y - 70 + u->rider_lift, 2 * half, 66);
         EXPECT_GE(count_if_in(shot, clothes, clan_blue), 4) << name << ": team blue";
       }
     }
