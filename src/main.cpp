@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
+#include "sim/save_game.h"
 #include "world/art.h"
 #include "world/builtin_assets.h"
 
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
       app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
   app->change_scene(std::make_unique<ewt::MainScene>());
   sfx.play_music("title");
-  return app->run();
+  const int code = app->run();
+  ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
+  return code;
 }
