@@ -215,6 +215,7 @@ class Match {
   std::vector<RegrowEntry> _regrow;
   // Per-tick caches: bucket key -> living unit ids (registration order).
   std::unordered_map<int64_t, std::vector<EntityId>> unit_grid;
+  std::vector<int64_t> _grid_keys;  // the unit_grid buckets filled this tick
   // The 96 px buckets of the last separation pass: bucket key -> indices into
   // bucket_units; _bucket_order lists the keys in first-filled order.
   std::unordered_map<int64_t, std::vector<size_t>> unit_buckets;

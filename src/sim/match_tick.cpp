@@ -202,13 +202,19 @@ void Match::_stress_tick(double delta) {
 // ---------------------------------------------------------------- caches
 
 void Match::_build_grid() {
-  for (auto& [key, ids] : unit_grid) ids.clear();
+  // Only the buckets filled last time hold anything: empty those, not every
+  // bucket the map has ever had.
+  for (int64_t key : _grid_keys) unit_grid[key].clear();
+  _grid_keys.clear();
   for (auto item : units_by_id) {
     const Unit* u = item.value;
     if (u->dead || !u->pos.is_finite()) continue;
     const int64_t bx = pmath::floor_to_int(u->pos.x / GRID);
     const int64_t by = pmath::floor_to_int(u->pos.y / GRID);
-    unit_grid[bucket_key(bx, by)].push_back(u->id);
+    const int64_t key = bucket_key(bx, by);
+    std::vector<EntityId>& ids = unit_grid[key];
+    if (ids.empty()) _grid_keys.push_back(key);
+    ids.push_back(u->id);
   }
 }
 
@@ -382,7 +388,8 @@ int Match::pawn_count(int p) const {
 // ---------------------------------------------------------------- separation
 
 std::vector<Unit*> Match::_fill_buckets() {
-  for (auto& [key, list] : unit_buckets) list.clear();
+  // Every bucket that holds anything is in _bucket_order (first-filled order).
+  for (int64_t key : _bucket_order) unit_buckets[key].clear();
   bucket_units.clear();
   _bucket_order.clear();
   std::vector<Unit*> sep;
