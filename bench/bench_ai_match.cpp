@@ -14,8 +14,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ai/computer_hooks.h"
+#include "ai/self_play.h"
 #include "sim/match.h"
-#include "sim/self_play.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void BM_StressEightClans(benchmark::State& state) {
     ewt::SetupChoices choices;
     choices.stress_next = true;
     choices.stress_scale = 5.0;
-    m.setup("skirmish", 4242, "medium", ewt::Value(), 7, choices, ewt::MatchHooks::standard());
+    m.setup("skirmish", 4242, "medium", ewt::Value(), 7, choices, ewt::computer_hooks());
     TickTimes times;
     const int64_t ticks = static_cast<int64_t>(90 / ewt::SelfPlay::DT);
     for (int64_t i = 0; i < ticks; ++i) {

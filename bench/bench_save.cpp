@@ -21,11 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_hooks.h"
 #include "core/user_files.h"
 #include "sim/building.h"
 #include "sim/command.h"
 #include "sim/match.h"
-#include "sim/save_game.h"
+#include "sim/save/save_game.h"
 #include "sim/unit.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::unique_ptr<ewt::Match> busy_match() {
   auto m = std::make_unique<ewt::Match>();
   ewt::SetupChoices choices;
   choices.map_size = "large";
-  ewt::MatchHooks hooks;
+  ewt::MatchHooks hooks = ewt::computer_hooks();
   ewt::SaveGame::install(hooks);
   m->setup("skirmish", 4242, "medium", ewt::Value(), 7, choices, hooks);
   const int clans = static_cast<int>(m->players.size());

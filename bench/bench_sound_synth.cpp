@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/sound_synth.h"
+#include "sound/sound_synth.h"
 
 namespace {
 

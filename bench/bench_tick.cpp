@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/computer_hooks.h"
 #include "sim/building.h"
 #include "sim/command.h"
 #include "sim/match.h"
@@ -43,7 +44,7 @@ void BM_TickEightClansThousandUnits(benchmark::State& state) {
   ewt::Match m;
   ewt::SetupChoices choices;
   choices.map_size = "large";
-  m.setup("skirmish", 4242, "easy", ewt::Value(), 7, choices);
+  m.setup("skirmish", 4242, "easy", ewt::Value(), 7, choices, ewt::computer_hooks());
   const int clans = static_cast<int>(m.players.size());
   const char* kinds[] = {"warrior", "archer", "lancer", "monk"};
   int n = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/rng.h"
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace {
 

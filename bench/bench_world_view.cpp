@@ -16,11 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "ai/computer_hooks.h"
 #include "platform/assets.h"
 #include "platform/canvas.h"
 #include "sim/match.h"
-#include "world/camera_rig.h"
 #include "world/builtin_assets.h"
+#include "world/camera_rig.h"
 #include "world/world_view.h"
 
 namespace {
@@ -34,7 +35,7 @@ void run(benchmark::State& state, SDL_Renderer* renderer) {
   Assets assets;
   register_builtin_assets(assets);
   Match match;
-  match.setup("skirmish", 77, "medium", Value(), 7);
+  match.setup("skirmish", 77, "medium", Value(), 7, SetupChoices(), computer_hooks());
   match.setup_stress(1.0);
   auto canvas = std::make_unique<Canvas>(renderer);
   WorldView view(match, assets);

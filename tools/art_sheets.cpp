@@ -22,8 +22,8 @@
 #include "platform/image.h"
 #include "sim/defs.h"
 #include "world/art.h"
-#include "world/stand_in_units.h"
-#include "world/stand_in_world.h"
+#include "world/stand_in/stand_in_units.h"
+#include "world/stand_in/stand_in_world.h"
 
 namespace ewt {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace {
 

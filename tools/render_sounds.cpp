@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/sound_buffer.h"
-#include "world/sound_synth.h"
-#include "world/synth_tools.h"
+#include "sound/sound_synth.h"
+#include "sound/synth_tools.h"
 
 namespace {
 

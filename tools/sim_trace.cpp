@@ -52,13 +52,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ai/computer_hooks.h"
+#include "ai/goblin_horde.h"
+#include "ai/self_play.h"
 #include "sim/building.h"
 #include "sim/command.h"
-#include "sim/goblin_horde.h"
 #include "sim/match.h"
 #include "sim/resource_node.h"
-#include "sim/save_game.h"
-#include "sim/self_play.h"
+#include "sim/save/save_game.h"
 #include "sim/unit.h"
 
 namespace {
@@ -245,8 +246,7 @@ class Watch {
 // goblins against a mix).
 int run_skirmish(int64_t seed, int64_t ticks, int64_t every, int clans) {
   Match m;
-  ewt::MatchHooks hooks;
-  hooks.make_horde = [] { return std::make_unique<ewt::GoblinHorde>(); };
+  ewt::MatchHooks hooks = ewt::computer_hooks();
   ewt::SetupChoices choices;
   if (clans > 2) {
     choices.player_faction = "goblin";
@@ -361,7 +361,7 @@ namespace {
 
 // A match of computer clans only: nobody plays clan 0 here either.
 std::unique_ptr<Match> computer_match(int64_t seed, const Value& save) {
-  ewt::MatchHooks hooks = ewt::MatchHooks::standard();
+  ewt::MatchHooks hooks = ewt::computer_hooks();
   ewt::SaveGame::install(hooks);
   ewt::SetupChoices choices;
   choices.bandits = "medium";

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "ai/computer_hooks.h"
 #include "core/console.h"
 #include "platform/assets.h"
 #include "platform/canvas.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
 
     ewt::Image img;
     {
-      ewt::SkirmishShowcase show(assets);
+      ewt::SkirmishShowcase show(assets, ewt::computer_hooks());
       for (double at : {0.5, 3.0, 6.0, 12.0, 25.0}) {
         show.step(at - show.seconds());
         if (!show.shot(*canvas, img) || !save(img, out / ("battle_" + std::to_string(static_cast<int>(at * 10)) + ".png"), zoom)) {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
       }
     }
     if (status == 0) {
-      ewt::SkirmishShowcase colours(assets, ewt::SkirmishShowcase::Layout::Colours);
+      ewt::SkirmishShowcase colours(assets, ewt::computer_hooks(), ewt::SkirmishShowcase::Layout::Colours);
       colours.step(0.3);
       if (!colours.shot(*canvas, img) || !save(img, out / "colours.png", zoom)) status = 2;
     }

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "platform/image.h"
-#include "world/stand_in_units.h"
+#include "world/stand_in/stand_in_units.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/image.h"
-#include "world/stand_in_world.h"
+#include "world/stand_in/stand_in_world.h"
 
 namespace {
 

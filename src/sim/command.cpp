@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace ewt {
 

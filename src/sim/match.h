@@ -30,13 +30,13 @@
 #include "core/value.h"
 #include "sim/camera_state.h"
 #include "sim/entity.h"
+#include "sim/map/world_map.h"
 #include "sim/match_hooks.h"
 #include "sim/missile_base.h"
 #include "sim/net_slot.h"
 #include "sim/player_state.h"
 #include "sim/presenter.h"
 #include "sim/setup_choices.h"
-#include "sim/world_map.h"
 
 namespace ewt {
 

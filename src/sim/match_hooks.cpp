@@ -2,14 +2,45 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
-#include "sim/ai_player.h"
 #include "sim/defs.h"
-#include "sim/goblin_horde.h"
 
 namespace ewt {
 
 namespace {
+
+// A computer clan that thinks nothing: the rules alone, with no decisions.
+// It keeps its level's work speed. The composition root hands in the real
+// computer players.
+class IdleAi final : public AiPlayerBase {
+ public:
+  void setup(Match&, int player, const std::string& level) override {
+    player_ = player;
+    const AiLevel* row = Defs::ai_level(level);
+    if (row == nullptr) row = Defs::ai_level("medium");
+    rate_ = row != nullptr ? row->gather : 1.0;
+  }
+  void tick(double) override {}
+  int player() const override { return player_; }
+  double gather_rate() const override { return rate_; }
+  void note_loss(int, int64_t) override {}
+
+ private:
+  int player_ = -1;
+  double rate_ = 1.0;
+};
+
+// Goblin camps that stand still and send no raids.
+class IdleHorde final : public HordeBase {
+ public:
+  void setup(Match&, bool raids_on, bool refill_on, double) override {
+    raids = raids_on;
+    refill = refill_on;
+    next_raid = std::numeric_limits<double>::infinity();
+  }
+  void tick(double) override {}
+};
 
 class IdleLockstep final : public LockstepBase {
  public:
@@ -71,8 +102,8 @@ void HordeBase::from_value(const Value& v) {
   if (n.is_int()) raid_n = n.as_int() < 0 ? 0 : n.as_int();
 }
 
-std::unique_ptr<AiPlayerBase> MatchHooks::ai() const { return make_or_standin<AiPlayerBase, AiPlayer>(make_ai); }
-std::unique_ptr<HordeBase> MatchHooks::horde() const { return make_or_standin<HordeBase, GoblinHorde>(make_horde); }
+std::unique_ptr<AiPlayerBase> MatchHooks::ai() const { return make_or_standin<AiPlayerBase, IdleAi>(make_ai); }
+std::unique_ptr<HordeBase> MatchHooks::horde() const { return make_or_standin<HordeBase, IdleHorde>(make_horde); }
 std::unique_ptr<LockstepBase> MatchHooks::lockstep() const {
   return make_or_standin<LockstepBase, IdleLockstep>(make_lockstep);
 }

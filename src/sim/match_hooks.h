@@ -150,10 +150,6 @@ struct MatchHooks {
   std::unique_ptr<FogBase> fog() const;
   std::unique_ptr<ControlsBase> controls() const;
   std::unique_ptr<HudBase> hud() const;
-  // --- computer players ---
-  // ai() without a factory also gives an AiPlayer; standard() spells out the
-  // hooks of a real game (computer clans played by AiPlayer).
-  static MatchHooks standard();
 };
 
 }  // namespace ewt

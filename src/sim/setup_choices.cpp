@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace ewt {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Registers every built-in generator with the assets facade: the stand-in
-// pictures of units, buildings and terrain, and the synthesised sounds and
-// music. Real files under assets/ still win over any of them.
+// Registers the built-in picture generators with the assets facade: the
+// stand-in pictures of units, buildings and terrain. Real files under
+// assets/ still win over any of them. The synthesised sounds register
+// themselves through sound/builtin_sounds.h.
 namespace ewt {
 
 class Assets;

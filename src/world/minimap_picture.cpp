@@ -1,6 +1,6 @@
 #include "world/minimap_picture.h"
 
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace ewt {
 

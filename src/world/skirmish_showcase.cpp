@@ -17,12 +17,12 @@ constexpr const char* kKinds[] = {"pawn", "warrior", "archer", "monk", "lancer",
 
 }  // namespace
 
-SkirmishShowcase::SkirmishShowcase(Assets& assets, Layout layout, Vec2 screen) {
+SkirmishShowcase::SkirmishShowcase(Assets& assets, const MatchHooks& hooks, Layout layout, Vec2 screen) {
   Defs::LOCAL = 0;
   SetupChoices choices;
   choices.enemy_faction = layout == Layout::Battle ? "mixed" : "human";
   choices.bandits = "medium";
-  match.setup("skirmish", SEED, "medium", Value(), layout == Layout::Battle ? 3 : 7, choices);
+  match.setup("skirmish", SEED, "medium", Value(), layout == Layout::Battle ? 3 : 7, choices, hooks);
   view_ = std::make_unique<WorldView>(match, assets);
   cam.take_state(match.cam);
   cam.screen_size = screen;

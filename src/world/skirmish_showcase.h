@@ -32,7 +32,9 @@ class SkirmishShowcase {
   enum class Layout { Battle, Colours };
 
   // Sets the match up and spawns the layout; the view draws with `assets`.
-  SkirmishShowcase(Assets& assets, Layout layout = Layout::Battle, Vec2 screen = Vec2(1280, 720));
+  // hooks: the computer players and camps the caller wires in.
+  SkirmishShowcase(Assets& assets, const MatchHooks& hooks, Layout layout = Layout::Battle,
+                   Vec2 screen = Vec2(1280, 720));
   ~SkirmishShowcase();
   SkirmishShowcase(const SkirmishShowcase&) = delete;
   SkirmishShowcase& operator=(const SkirmishShowcase&) = delete;

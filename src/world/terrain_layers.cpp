@@ -4,7 +4,7 @@
 
 #include "platform/assets.h"
 #include "platform/canvas.h"
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace ewt {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 
 namespace ewt::test {
 

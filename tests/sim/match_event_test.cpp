@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/goblin_horde.h"
 #include "bare_match.h"
-#include "sim/goblin_horde.h"
 #include "sim/match_event.h"
 #include "work_field.h"
 

@@ -16,7 +16,7 @@
 #include "platform/assets.h"
 #include "platform/draw_target.h"
 #include "world/drawn_pictures.h"
-#include "world/stand_in_palette.h"
+#include "world/stand_in/stand_in_palette.h"
 
 namespace ewt {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_hooks.h"
 #include "core/console.h"
 #include "platform/assets.h"
 #include "platform/draw_target.h"
@@ -81,14 +82,14 @@ Rect feet_box(Vec2 s) { return Rect(s.x - 10, s.y - 12, 20, 10); }
 TEST(SkirmishShots, EveryKindOfBothFactionsStandsOnItsFeetInItsColours) {
   Fixture fx;
   ASSERT_TRUE(fx.target.ok());
-  SkirmishShowcase show(fx.assets);
+  SkirmishShowcase show(fx.assets, computer_hooks());
   Image shot;
   ASSERT_TRUE(show.shot(fx.target.canvas(), shot));
   std::string why;
   EXPECT_TRUE(shot.save_png("artefacts/skirmish/lineup.png", why)) << why;
 
   // The same match without the show: the ground every figure stands on.
-  SkirmishShowcase bare_show(fx.assets);
+  SkirmishShowcase bare_show(fx.assets, computer_hooks());
   for (int side = 0; side < 2; ++side)
     for (EntityId id : bare_show.shown(side)) bare_show.match.remove_entity(id);
   bare_show.match.end_frame();
@@ -136,7 +137,7 @@ TEST(SkirmishShots, EveryKindOfBothFactionsStandsOnItsFeetInItsColours) {
 TEST(SkirmishShots, TheBattleShowsMissilesEffectsFiresRuinsAndStumps) {
   Fixture fx;
   ASSERT_TRUE(fx.target.ok());
-  SkirmishShowcase show(fx.assets);
+  SkirmishShowcase show(fx.assets, computer_hooks());
   EXPECT_FALSE(show.match.ruins.empty()) << "the knocked-down tower";
   EXPECT_GE(show.match.stumps.size(), 2u);
   int burning = 0;
@@ -178,7 +179,7 @@ TEST(SkirmishShots, TheBattleShowsMissilesEffectsFiresRuinsAndStumps) {
 TEST(SkirmishShots, EightClansInTheirOwnColours) {
   Fixture fx;
   ASSERT_TRUE(fx.target.ok());
-  SkirmishShowcase show(fx.assets, SkirmishShowcase::Layout::Colours);
+  SkirmishShowcase show(fx.assets, computer_hooks(), SkirmishShowcase::Layout::Colours);
   Image img;
   ASSERT_TRUE(show.shot(fx.target.canvas(), img));
   std::string why;
@@ -217,7 +218,7 @@ TEST(SkirmishView, TwoMinutesOfBattleNeedNoMissingArt) {
   fx.assets.set_warning_sink(sink);
   Console::set_sink(sink);
   {
-    SkirmishShowcase show(fx.assets);
+    SkirmishShowcase show(fx.assets, computer_hooks());
     Image img;
     int drawn = 0;
     while (show.seconds() < 120.0) {

@@ -6,7 +6,7 @@
 
 #include "platform/assets.h"
 #include "platform/color.h"
-#include "world/stand_in_palette.h"
+#include "world/stand_in/stand_in_palette.h"
 
 namespace ewt::testing_util {
 

@@ -11,7 +11,7 @@
 #include "platform/assets.h"
 #include "platform/draw_target.h"
 #include "sim/ascii_map.h"
-#include "sim/world_map.h"
+#include "sim/map/world_map.h"
 #include "world/minimap_picture.h"
 
 namespace ewt {
