@@ -127,3 +127,26 @@ TEST(ControlsKeys, AttackAndRetreatKeysWaitWhilePlacingAndNoKeyActsAfterTheResul
 
 }  // namespace
 }  // namespace ewt::test
+
+namespace ewt::test {
+namespace {
+
+TEST(ControlsKeys, MapAndTreeKeysAskTheHudOnFreshPressesAndMetaSavesLikeCtrl) {
+  ControlsFixture f;
+  int map = 0, tree = 0;
+  f.c->hud.toggle_map_mode = [&] { ++map; };
+  f.c->hud.open_unit_tree = [&] { ++tree; };
+  f.key(SDLK_m);
+  f.key(SDLK_m, false, true);
+  f.key(SDLK_t);
+  f.key(SDLK_t, false, true);
+  EXPECT_EQ(map, 1);
+  EXPECT_EQ(tree, 1);
+  Unit* w = f.bm.unit(0, "warrior", {20, 14});
+  f.c->set_selection({w});
+  f.c->input(InputEvent::key_event(SDLK_3, SDL_SCANCODE_3, true, false, true));
+  EXPECT_EQ(f.c->groups[3], ids_of({w}));
+}
+
+}  // namespace
+}  // namespace ewt::test

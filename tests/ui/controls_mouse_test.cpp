@@ -150,5 +150,22 @@ TEST(ControlsMouse, EmulatedMouseEventsFromTouchesAreIgnored) {
   EXPECT_TRUE(f.sel().empty());
 }
 
+TEST(ControlsMouse, HoverFollowsThePointerOnFrameTimeAndIsEmptyWhileInputIsOff) {
+  ControlsFixture f;
+  Unit* enemy = f.bm.unit(1, "warrior", {20, 14});
+  f.move_to(enemy->pos + Vec2(0.0, -28.0));
+  f.c->frame(0.01);  // the first refresh is due at once
+  EXPECT_EQ(f.c->hover, enemy->id);
+  f.move_to({1700.0, 1200.0});
+  f.c->frame(0.05);
+  EXPECT_EQ(f.c->hover, enemy->id) << "refreshed only every 0.08 s";
+  f.c->frame(0.05);
+  EXPECT_EQ(f.c->hover, -1);
+  f.move_to(enemy->pos + Vec2(0.0, -28.0));
+  f.c->set_enabled(false);
+  f.c->frame(0.1);
+  EXPECT_EQ(f.c->hover, -1);
+}
+
 }  // namespace
 }  // namespace ewt::test
