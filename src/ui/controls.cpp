@@ -124,7 +124,7 @@ void Controls::set_selection(const std::vector<Entity*>& list) {
     e->selected = true;
     selected.push_back(e->id);
   }
-  if (!list.empty() && !selected.empty()) {
+  if (game != nullptr && !selected.empty()) {
     Entity* first = game->get_entity(selected.front());
     if (_own_unit(first)) {
       bool soldier = false;
