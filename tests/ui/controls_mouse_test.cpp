@@ -99,10 +99,14 @@ TEST(ControlsMouse, AClickOnAHeadOrBodyPicksTheSoldierInFrontOfABuilding) {
     }
     f.bm.m.remove_entity(u->id);
   }
-  // Beside the soldiers the building itself is picked.
+  // Beside the soldiers the building itself is picked, even with a peasant
+  // selected: a left click selects, it never orders.
+  Unit* p = f.bm.unit(0, "pawn", {24, 16});
+  f.c->set_selection({p});
   f.wait(1000);
   f.click(barracks->pos + Vec2(-70.0, -30.0));
   EXPECT_EQ(f.sel(), ids_of({barracks}));
+  EXPECT_TRUE(f.m().command_queue.empty());
 }
 
 TEST(ControlsMouse, WheelZoomsAboutThePointerAndTheMiddleButtonPans) {
