@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "platform/draw_target.h"
 #include "sim/building.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
@@ -159,6 +160,25 @@ TEST(ControlsPlace, AnEntityLeavingTheMatchLeavesTheSelectionWithASignal) {
   // The autosave asks for the real switch.
   f.c->set_enabled(false);
   EXPECT_FALSE(static_cast<ControlsBase&>(*f.c).enabled());
+}
+
+TEST(ControlsPlace, TheGhostPaintsFreeCellsGreenAndBlockedCellsRed) {
+  ControlsFixture f;
+  DrawTarget target(1280, 720);
+  ASSERT_TRUE(target.ok());
+  f.bm.node("gold", {21, 15});
+  f.c->start_place("house");
+  f.c->_update_ghost(f.scr(WorldMap::cell_center({21, 15})));  // footprint (20, 14) to (21, 15)
+  ASSERT_EQ(*f.c->ghost_cell, Cell(20, 14));
+  target.canvas().clear(Color::rgba(0, 0, 0));
+  f.c->draw(target.canvas());
+  auto at = [&](Cell c) {
+    const Vec2 s = f.scr(WorldMap::cell_center(c));
+    return target.pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  const Color free = at({20, 14}), blocked = at({21, 15});
+  EXPECT_GT(free.g, free.r + 30) << "free cell";
+  EXPECT_GT(blocked.r, blocked.g + 30) << "the gold stone's cell";
 }
 
 }  // namespace
