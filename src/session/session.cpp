@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ai/computer_hooks.h"
 #include "core/console.h"
@@ -47,7 +48,10 @@ void Session::load() {
   if (!UserFiles::read_text(SettingsFile::FILE_NAME, text, reason)) {
     // No file: the defaults (the Sfx already has the same ones). A file that
     // is there but cannot be read is kept aside before the first save.
-    if (UserFiles::exists(SettingsFile::FILE_NAME)) {
+    std::error_code ec;
+    const std::string where = UserFiles::path(SettingsFile::FILE_NAME);
+    if (!where.empty() && std::filesystem::symlink_status(where, ec).type() != std::filesystem::file_type::not_found &&
+        !ec) {
       Console::warn("%s cannot be read (%s): using the defaults", SettingsFile::FILE_NAME, reason.c_str());
       backup_due_ = true;
       backup_by_rename_ = true;
