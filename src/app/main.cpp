@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_hooks.h"
 #include "app/main_scene.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
+#include "session/session.h"
+#include "session/updates.h"
 #include "sim/save/save_game.h"
 #include "sound/builtin_sounds.h"
 #include "sound/sfx.h"
@@ -35,6 +38,18 @@ int main(int argc, char** argv) {
   ewt::Art::init(app->assets());
   ewt::Sfx& sfx =
       app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
+  // The session loads the settings (and hands the audio ones to the Sfx);
+  // the update check starts with the first frame.
+  ewt::Session::Options session;
+  session.sfx = &sfx;
+  session.wiring.match_hooks = [] {
+    ewt::MatchHooks hooks = ewt::computer_hooks();
+    ewt::SaveGame::install(hooks);
+    return hooks;
+  };
+  session.wiring.title_scene = [] { return std::make_unique<ewt::MainScene>(); };
+  app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  app->add_service(std::make_unique<ewt::Updates>(user_args));
   app->change_scene(std::make_unique<ewt::MainScene>());
   sfx.play_music("title");
   const int code = app->run();

@@ -8,6 +8,7 @@
 
 #include "platform/color.h"
 #include "platform/scene.h"
+#include "session/updates.h"
 
 namespace ewt {
 
@@ -25,7 +26,7 @@ class MainScene : public Scene {
   explicit MainScene(Backdrop backdrop = Backdrop::Village);
   ~MainScene() override;
 
-  static std::string version_text() { return std::string("v") + EWT_VERSION; }
+  static std::string version_text() { return "v" + Updates::mine(); }
 
   void enter() override;
   void tick(double dt) override;

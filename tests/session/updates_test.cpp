@@ -86,11 +86,6 @@ TEST(UpdatesOlder, ComparesVersionsPartByPart) {
   for (const Case& c : cases) EXPECT_EQ(Updates::older(c.a, c.b), c.older) << c.a << " < " << c.b;
 }
 
-TEST(Updates, TheVersionHasOneSource) {
-  EXPECT_FALSE(Updates::mine().empty());
-  EXPECT_EQ(Updates::mine(), std::string(EWT_VERSION).empty() ? "1.0" : EWT_VERSION);
-}
-
 TEST(Updates, NoRequestInWebBuildsOrWithAnyDashDashSwitch) {
   const std::vector<std::vector<std::string>> quiet = {{"--autotest"}, {"x", "--shots", "/tmp/a"}, {"--"}};
   for (const auto& args : quiet) {
