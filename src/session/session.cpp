@@ -271,57 +271,70 @@ SetupChoices Session::choices_for(const std::string& session_mode) const {
   return c;
 }
 
-std::unique_ptr<Match> Session::build(const Plan& plan, std::string& reason) {
-  MatchHooks hooks = options_.wiring.match_hooks ? options_.wiring.match_hooks() : computer_hooks();
+Session::Built Session::build(const Plan& plan, std::string& reason) {
+  Built game;
+  if (!has_app() || !options_.wiring.match_scene) {
+    reason = "there is no scene to show a match in";
+    return game;
+  }
   // The restore runs inside set-up; its verdict decides whether the new match
   // may replace the running one.
-  bool restored = true;
-  std::string restore_reason;
-  if (plan.save.is_dict() && plan.save.size() > 0) {
-    restored = false;
-    hooks.restore = [&restored, &restore_reason](Match& m, const Value& data) {
-      restored = SaveGame::restore(m, data, &restore_reason);
-    };
-  }
-  auto match = std::make_unique<Match>();
-  match->map_size = plan.map_size;
-  match->map_index = plan.map_index;
-  match->bandits = plan.bandits;
-  match->net_slots = plan.slots;
-  match->net_epoch = plan.epoch;
-  match->setup(plan.match_mode, plan.seed, plan.level, plan.save, plan.opponents, plan.choices, hooks);
-  if (!restored) {
-    reason = "the saved game does not fit: " + restore_reason;
-    return nullptr;
-  }
-  if (!plan.story.empty()) {
+  const bool has_save = plan.save.is_dict() && plan.save.size() > 0;
+  bool restored = !has_save;
+  bool made = false;
+  std::string why;
+  const SessionWiring::MatchSetUp set_up = [&](Match& match, const MatchHooks& parts) {
+    made = true;
+    MatchHooks hooks = options_.wiring.match_hooks ? options_.wiring.match_hooks() : computer_hooks();
+    // The scene's own parts (input, HUD, fog) on top.
+    if (parts.make_controls) hooks.make_controls = parts.make_controls;
+    if (parts.make_hud) hooks.make_hud = parts.make_hud;
+    if (parts.make_fog) hooks.make_fog = parts.make_fog;
+    if (parts.make_lockstep) hooks.make_lockstep = parts.make_lockstep;
+    if (has_save) {
+      hooks.restore = [&restored, &why](Match& m, const Value& data) {
+        restored = SaveGame::restore(m, data, &why);
+        if (!restored) why = "the saved game does not fit: " + why;
+      };
+    }
+    match.map_size = plan.map_size;
+    match.map_index = plan.map_index;
+    match.bandits = plan.bandits;
+    match.net_slots = plan.slots;
+    match.net_epoch = plan.epoch;
+    match.setup(plan.match_mode, plan.seed, plan.level, plan.save, plan.opponents, plan.choices, hooks);
+    game.match = &match;
+    if (!restored || plan.story.empty()) return;
     StoryStart start;
     start.mode = plan.story;
-    start.game = match.get();
+    start.game = &match;
     start.auto_play = test_bot;
     start.resume = plan.resume;
-    std::unique_ptr<StoryBase> story = options_.wiring.make_story ? options_.wiring.make_story(start) : nullptr;
-    if (!story) {
-      reason = "the " + plan.story + " is not part of this build";
-      return nullptr;
-    }
-    match->story = std::move(story);
+    match.story = options_.wiring.make_story ? options_.wiring.make_story(start) : nullptr;
+    if (!match.story) why = "the " + plan.story + " is not part of this build";
+  };
+  if (!plan.story.empty() && !has_story(plan.story)) {
+    reason = "the " + plan.story + " is not part of this build";
+    return game;
   }
-  return match;
+  game.scene = options_.wiring.match_scene(set_up);
+  if (!made || !game.scene) {
+    reason = "the match scene could not be made";
+  } else if (!restored || !why.empty()) {
+    reason = why;
+  } else if (game.match != nullptr) {
+    return game;
+  }
+  game.scene.reset();  // never shown: freed at once
+  game.match = nullptr;
+  return game;
 }
 
-bool Session::_switch(std::unique_ptr<Match> match) {
-  if (!match) return false;
-  if (!has_app() || !options_.wiring.match_scene) {
-    Console::warn("no scene to show a match in");
-    return false;
-  }
-  Match* raw = match.get();
-  std::unique_ptr<Scene> scene = options_.wiring.match_scene(std::move(match));
-  if (!scene) return false;
-  next_ = Shown{scene.get(), raw};
+bool Session::_switch(Built game) {
+  if (!game) return false;
+  next_ = Shown{game.scene.get(), game.match};
   app().set_paused(false);
-  app().change_scene(std::move(scene));
+  app().change_scene(std::move(game.scene));
   return true;
 }
 
@@ -382,18 +395,18 @@ bool Session::start_skirmish(const std::string& level, int64_t new_seed, int opp
     plan.map_size = size;
   }
   std::string reason;
-  std::unique_ptr<Match> match = build(plan, reason);
+  Built game = build(plan, reason);
   // The one-shot layouts are used up by this set-up.
   sandbox_next = false;
   stress_next = false;
-  if (!match) {
+  if (!game) {
     Console::warn("the skirmish cannot start: %s", reason.c_str());
     return false;
   }
-  last_map.size = match->map_size;
-  last_map.index = match->map_index;
-  last_map.bandits = match->bandits;
-  if (!_switch(std::move(match))) return false;
+  last_map.size = game.match->map_size;
+  last_map.index = game.match->map_index;
+  last_map.bandits = game.match->bandits;
+  if (!_switch(std::move(game))) return false;
   play_music("village");
   return true;
 }
@@ -423,12 +436,12 @@ bool Session::start_tutorial() {
   plan.choices.stress_next = false;
   plan.story = "tutorial";
   std::string reason;
-  std::unique_ptr<Match> match = build(plan, reason);
-  if (!match) {
+  Built game = build(plan, reason);
+  if (!game) {
     Console::warn("the tutorial cannot start: %s", reason.c_str());
     return false;
   }
-  if (!_switch(std::move(match))) return false;
+  if (!_switch(std::move(game))) return false;
   play_music("village");
   return true;
 }
@@ -446,12 +459,12 @@ bool Session::start_mission1() {
   plan.choices.stress_next = false;
   plan.story = "mission1";
   std::string reason;
-  std::unique_ptr<Match> match = build(plan, reason);
-  if (!match) {
+  Built game = build(plan, reason);
+  if (!game) {
     Console::warn("the campaign cannot start: %s", reason.c_str());
     return false;
   }
-  return _switch(std::move(match));  // the mission chooses its own music
+  return _switch(std::move(game));  // the mission chooses its own music
 }
 
 bool Session::continue_game() {
@@ -480,12 +493,13 @@ bool Session::continue_game() {
     plan.level = ai_level;
   }
   std::string reason;
-  std::unique_ptr<Match> match = build(plan, reason);
-  if (!match) {
+  Built game = build(plan, reason);
+  if (!game) {
     Console::warn("the saved game cannot be continued: %s", reason.c_str());
     go_title();
     return false;
   }
+  Match* match = game.match;
   if (mode != "mission1") {
     // Restart after Continue replays this very game from its beginning: the
     // same map, opponents, factions and camps, not those of the last
@@ -501,7 +515,7 @@ bool Session::continue_game() {
     }
     enemy_faction = goblins && humans ? "mixed" : goblins ? "goblin" : "human";
   }
-  if (!_switch(std::move(match))) return false;
+  if (!_switch(std::move(game))) return false;
   play_music("village");
   return true;
 }
@@ -581,8 +595,12 @@ bool Session::start_net(const Value& setup) {
   plan.choices.bandits = plan.bandits;
   plan.choices.map_size = plan.map_size;
   seed_value = plan.seed;
-  std::unique_ptr<Match> match = build(plan, reason);
-  if (!match || !_switch(std::move(match))) return false;
+  Built game = build(plan, reason);
+  if (!game) {
+    Console::line("net", "the host's match cannot be built: %s", reason.c_str());
+    return false;
+  }
+  if (!_switch(std::move(game))) return false;
   play_music("village");
   return true;
 }
@@ -625,12 +643,12 @@ bool Session::net_rebuild(const std::vector<uint8_t>& state, int64_t epoch) {
   plan.opponents = static_cast<int>(slot_count) - 1;
   plan.choices = SetupChoices();
   plan.choices.bandits = net_setup.get_string("bandits", "medium");
-  std::unique_ptr<Match> match = build(plan, reason);
-  if (!match) {
+  Built game = build(plan, reason);
+  if (!game) {
     Console::line("net", "resync refused, the match goes on: %s", reason.c_str());
     return false;
   }
-  return _switch(std::move(match));
+  return _switch(std::move(game));
 }
 
 void Session::hand_to_computer(int clan) {

@@ -34,6 +34,7 @@
 #include "core/presentation_rng.h"
 #include "core/signal.h"
 #include "core/value.h"
+#include "platform/scene.h"
 #include "platform/service.h"
 #include "session/settings_file.h"
 #include "sim/match_hooks.h"
@@ -43,7 +44,6 @@
 namespace ewt {
 
 class Match;
-class Scene;
 class Sfx;
 
 // What a story node is made with (the campaign mission, the tutorial).
@@ -69,8 +69,13 @@ struct SessionWiring {
   // The hooks of a played match: computer players, camps, fog, lockstep,
   // input, HUD, save slot. Empty: the computer players and camps only.
   std::function<MatchHooks()> match_hooks;
-  // The scene that shows and runs a match that is set up.
-  std::function<std::unique_ptr<Scene>(std::unique_ptr<Match>)> match_scene;
+  // Sets a match up as the starter planned it. `parts` are the scene's own
+  // factories (input, HUD, fog), laid over match_hooks.
+  using MatchSetUp = std::function<void(Match& match, const MatchHooks& parts)>;
+  // Makes the scene that shows and runs a match: the scene owns the match,
+  // gives it its presenter, then calls the set-up once. Null when it could
+  // not be made.
+  std::function<std::unique_ptr<Scene>(const MatchSetUp&)> match_scene;
   // The title screen.
   std::function<std::unique_ptr<Scene>()> title_scene;
   // The story node of a mode; null for a mode it does not know.
@@ -239,10 +244,16 @@ class Session : public Service {
   };
 
   void load();
-  // Builds the match of a plan; null when its saved data would not restore
+  // A scene with its match set up, not shown yet.
+  struct Built {
+    std::unique_ptr<Scene> scene;
+    Match* match = nullptr;
+    explicit operator bool() const { return scene != nullptr && match != nullptr; }
+  };
+  // Builds the game of a plan; empty when its saved data would not restore
   // or its story cannot be made (reason says why).
-  std::unique_ptr<Match> build(const Plan& plan, std::string& reason);
-  bool _switch(std::unique_ptr<Match> match);
+  Built build(const Plan& plan, std::string& reason);
+  bool _switch(Built game);
   void leave_network();
   void play_music(const std::string& track);
   SetupChoices choices_for(const std::string& session_mode) const;

@@ -135,9 +135,10 @@ class SessionTest : public ::testing::Test {
       };
       return h;
     };
-    o.wiring.match_scene = [this](std::unique_ptr<Match> m) {
+    o.wiring.match_scene = [this](const SessionWiring::MatchSetUp& set_up) {
       auto s = std::make_unique<MatchScene>();
-      s->match = std::move(m);
+      s->match = std::make_unique<Match>();
+      set_up(*s->match, MatchHooks());
       s->gone = &scene_gone_;
       scene_gone_ = false;
       return s;
