@@ -2,6 +2,7 @@
 // the built-in art and sounds with the assets facade, start the shared
 // services, show the main scene and run until the window closes.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,15 @@
 #include "sound/builtin_sounds.h"
 #include "sound/sfx.h"
 #include "world/art.h"
+#include "ui/ui.h"
 #include "world/builtin_assets.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> user_args(argv + 1, argv + argc);
   ewt::AppOptions options;
+  // A newcomer's first run says in one line what it falls back to (on
+  // stderr, so scripted runs keep their stdout lines exact).
+  if (!ewt::Window::display_available()) std::fprintf(stderr, "no display: running headless\n");
   std::string reason;
   std::unique_ptr<ewt::App> app = ewt::App::create(options, reason);
   if (!app && !options.window.headless && ewt::Window::display_available()) {
@@ -36,8 +41,11 @@ int main(int argc, char** argv) {
   ewt::register_builtin_assets(app->assets());
   ewt::register_builtin_sounds(app->assets());
   ewt::Art::init(app->assets());
-  ewt::Sfx& sfx =
-      app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
+  ewt::Ui::init(&app->assets());
+  auto mixer = std::make_unique<ewt::AudioMixer>();
+  if (mixer->fallback_reason().rfind("no audio", 0) == 0) std::fprintf(stderr, "no audio device: sound off\n");
+  ewt::Sfx& sfx = app->add_service(std::make_unique<ewt::Sfx>(std::move(mixer), app->assets(), user_args));
+
   // The session loads the settings (and hands the audio ones to the Sfx);
   // the update check starts with the first frame.
   ewt::Session::Options session;
@@ -47,11 +55,22 @@ int main(int argc, char** argv) {
     ewt::SaveGame::install(hooks);
     return hooks;
   };
-  session.wiring.title_scene = [] { return std::make_unique<ewt::MainScene>(); };
-  app->add_service(std::make_unique<ewt::Session>(std::move(session)));
-  app->add_service(std::make_unique<ewt::Updates>(user_args));
-  app->change_scene(std::make_unique<ewt::MainScene>());
-  sfx.play_music("title");
+  ewt::MainScene::Services title;
+  title.args = user_args;
+  title.sfx = &sfx;
+#ifndef NDEBUG
+  title.debug_build = true;
+#endif
+  title.sandbox_row = std::getenv("EWT_SANDBOX") != nullptr;
+  // Every later return to the title builds the same screen (it reads no
+  // switches again).
+  ewt::MainScene::Services* shared_title = &title;
+  session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
+  ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
+  title.session = &s;
+  title.updates = &updates;
+  app->change_scene(std::make_unique<ewt::MainScene>(title));
   const int code = app->run();
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
   return code;
