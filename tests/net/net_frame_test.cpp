@@ -11,8 +11,6 @@ namespace {
 
 using namespace nettest;
 
-Value msg(std::initializer_list<std::pair<std::string, Value>> items) { return Value::dict_of(items); }
-
 class NetFrames : public NetOnFakeWire {};
 
 TEST_F(NetFrames, HelloGoesOutOnTheFirstOpenFrameThenLobbyOnWelcome) {
@@ -337,6 +335,71 @@ TEST_F(NetFrames, StartMatchOnTheHost) {
   host.ai_count = 7;
   host.start_match(1, "human");
   EXPECT_EQ(p.started.back().get_array("slots").size(), 8u);
+}
+
+}  // namespace
+}  // namespace ewt
+
+namespace ewt {
+namespace {
+
+using namespace nettest;
+
+class NetReasons : public NetOnFakeWire {};
+
+// The reason for each way a message transport can end or stall.
+TEST_F(NetReasons, EachScenarioHasItsReason) {
+  using S = ByteStream::State;
+  struct Case {
+    const char* what;
+    S first;            // state while connecting
+    int frames_open;    // frames it is open before it ends (0: never opens)
+    double seconds;     // frame time run
+    const char* reason;
+  } cases[] = {
+      {"connecting for 10 s", S::CONNECTING, 0, 10.05, "No answer from the server"},
+      {"still connecting at 9.9 s", S::CONNECTING, 0, 9.9, ""},
+      {"closed before HELLO", S::CLOSED, 0, 0.1, "Could not connect"},
+      {"closed after HELLO", S::OPEN, 2, 0.5, "Connection lost"},
+  };
+  for (const Case& c : cases) {
+    wire = std::make_shared<FakeWire>();
+    wire->state = c.first;
+    net.join_room("ws://fake", "room", "Me");
+    Probe p(net);
+    int opened = 0;
+    for (double t = 0; t < c.seconds - 1e-9; t += 0.05) {
+      step(0.05);
+      if (wire->state == S::OPEN && ++opened == c.frames_open) wire->state = S::CLOSED;
+    }
+    std::vector<std::string> want;
+    if (*c.reason) want.push_back(c.reason);
+    EXPECT_EQ(p.failed, want) << c.what;
+    EXPECT_EQ(net.active(), want.empty()) << c.what;
+  }
+  // No transport for web sockets in this build: it cannot even start.
+  Net bare;
+  Probe p(bare);
+  bare.join_room("wss://relay.example.org/ws", "room", "Me");
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Could not reach the server"}));
+}
+
+TEST_F(NetReasons, LeaveKeepsTheChoicesAndForgetsTheRoom) {
+  enter(1, "Keeper");
+  net.my_faction = "goblin";
+  net.ai_count = 3;
+  net.my_ready = true;
+  deliver(from_slot(2, msg({{"k", "chat"}, {"t", "x"}})));
+  net.toggle_mute(2);
+  net.leave();
+  EXPECT_EQ(net.room, "ROOM");
+  EXPECT_EQ(net.my_name, "Keeper");
+  EXPECT_EQ(net.my_faction, "goblin");
+  EXPECT_EQ(net.ai_count, 3);
+  EXPECT_EQ(net.my_slot, -1);
+  EXPECT_FALSE(net.my_ready);
+  EXPECT_TRUE(net.peers.empty() && net.chat_log.empty() && net.muted.empty());
+  EXPECT_TRUE(wire->closed_by_client);
 }
 
 }  // namespace

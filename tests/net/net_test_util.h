@@ -36,6 +36,8 @@ inline void settle(const std::function<void()>& step, int ms = 60) {
   }
 }
 
+inline Value msg(std::initializer_list<std::pair<std::string, Value>> items) { return Value::dict_of(items); }
+
 inline std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // A relay-to-client body: a notice, or a slot byte and an encoded message.
