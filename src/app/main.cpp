@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_scene.h"
+#include "net/net.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   ewt::Art::init(app->assets());
   ewt::Sfx& sfx =
       app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
+  // The network client: polled every drawn frame, also while paused.
+  app->add_service(std::make_unique<ewt::Net>());
   app->change_scene(std::make_unique<ewt::MainScene>());
   sfx.play_music("title");
   const int code = app->run();
