@@ -67,7 +67,7 @@ void RelayRoom::poll_client(uint64_t id, uint64_t now_ms) {
   if (!c) return;
   if (r.closed) {
     drop(id, false, now_ms);
-  } else if (c->slot < 0 && now_ms - c->since_ms >= HELLO_WAIT_MS) {
+  } else if (c->slot < 0 && now_ms >= c->since_ms && now_ms - c->since_ms >= HELLO_WAIT_MS) {
     drop(id, false, now_ms);
   }
 }
@@ -198,7 +198,7 @@ void RelayRoom::poll_lingering(uint64_t now_ms) {
       junk.clear();
       done = l.stream->read(junk, READ_BUDGET).closed;
     }
-    if (done || now_ms - l.since_ms >= LINGER_MS) {
+    if (done || (now_ms >= l.since_ms && now_ms - l.since_ms >= LINGER_MS)) {
       l.stream->close();
       lingering_.erase(lingering_.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
