@@ -16,7 +16,7 @@ RelayRoom::Client* RelayRoom::find(uint64_t id) {
   return nullptr;
 }
 
-void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms) {
+void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms, const std::vector<uint8_t>& already_read) {
   if (!stream) return;
   size_t waiting = 0;
   uint64_t oldest = 0;
@@ -32,6 +32,7 @@ void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms) {
   c->id = next_id_++;
   c->stream = std::move(stream);
   c->since_ms = now_ms;
+  c->reader.append(already_read.data(), already_read.size());
   clients_.push_back(std::move(c));
 }
 
