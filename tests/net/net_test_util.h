@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the network tests: a raw client that speaks the framing by
 // hand, and a bounded wait for loopback traffic (real sockets deliver
-// asynchronously, so a step runs until a condition holds or about 3 s pass).
+// asynchronously, so a step runs until a condition holds or about 10 s pass).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace ewt::nettest {
 
-inline bool wait_until(const std::function<void()>& step, const std::function<bool()>& done, int max_ms = 3000) {
+inline bool wait_until(const std::function<void()>& step, const std::function<bool()>& done, int max_ms = 10000) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     step();

@@ -56,17 +56,14 @@ TEST_F(InNamespace, TheBeaconLeavesTheFrameAfterWelcomeThenEverySecond) {
   Net host(options());
   ASSERT_TRUE(host.host_lan("Blue Team"));
   uint64_t now = 0;
-  int welcome_frame = -1, first_beacon_frame = -1;
-  for (int frame = 0; frame < 400 && first_beacon_frame < 0; ++frame) {
-    now += 10;
-    host.poll(0.01, now);
-    pause_ms(2);
-    ear.drain();
-    if (welcome_frame < 0 && host.my_slot == 0) welcome_frame = frame;
-    if (!ear.heard.empty()) first_beacon_frame = frame;
-  }
-  ASSERT_GE(welcome_frame, 0);
-  EXPECT_EQ(first_beacon_frame, welcome_frame + 1);
+  ASSERT_TRUE(wait_until([&] { host.poll(0.01, now += 10); }, [&] { return host.my_slot == 0; }));
+  // Nothing in the frame that read the WELCOME...
+  settle([] {}, 50);
+  ear.drain();
+  EXPECT_TRUE(ear.heard.empty());
+  // ...and the first beacon in the next one.
+  host.poll(0.01, now += 10);
+  ASSERT_TRUE(wait_until([&] { ear.drain(); }, [&] { return !ear.heard.empty(); }));
   ASSERT_EQ(ear.heard.size(), 1u);
   EXPECT_EQ(ear.heard[0], "EWT|ewt1|Blue Team|47777");
   // 3.0 s more in frames of 1/8 s: one beacon a second.
@@ -74,8 +71,8 @@ TEST_F(InNamespace, TheBeaconLeavesTheFrameAfterWelcomeThenEverySecond) {
     now += 125;
     host.poll(0.125, now);
   }
-  pause_ms(20);
-  ear.drain();
+  EXPECT_TRUE(wait_until([&] { ear.drain(); }, [&] { return ear.heard.size() >= 4; }));
+  settle([&] { ear.drain(); }, 50);
   EXPECT_EQ(ear.heard.size(), 4u);
   host.leave();
   EXPECT_FALSE(host.beaconing());
@@ -99,19 +96,16 @@ TEST_F(InNamespace, TheFinderListsHostsFiltersAndForgets) {
   beacon("EWT|ewt2|Old|47777");
   beacon("XYZ|ewt1|Other|47777");
   beacon("EWT|ewt1|Short");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  settle([&] { finder.poll(0.016, now); }, 50);
   EXPECT_TRUE(finder.found.empty());
   beacon("EWT|ewt1|Blue Team|47777");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  ASSERT_TRUE(wait_until([&] { finder.poll(0.016, now); }, [&] { return !finder.found.empty(); }));
   ASSERT_EQ(finder.found.size(), 1u);
   EXPECT_EQ(finder.found.begin()->first, "127.0.0.1");
   EXPECT_EQ(finder.found.begin()->second.name, "Blue Team");
   now += 3000;
   beacon("EWT|ewt1|Blue Team|47777");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  ASSERT_TRUE(wait_until([&] { finder.poll(0.016, now); }, [&] { return finder.found.begin()->second.seen == now; }));
   ASSERT_EQ(finder.found.size(), 1u);  // one entry per address, with the later time
   EXPECT_EQ(finder.found.begin()->second.seen, now);
   now += 4001;
