@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/net.h"
+#include "net/net_transports.h"
 #include "net/net_probe.h"  // tests/net
 #include "platform/tcp_listener.h"
 #include "platform/udp_socket.h"
@@ -174,17 +175,19 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
   std::string why;
   ASSERT_TRUE(silent.listen("127.0.0.1", Net::TLS_PORT, why)) << why;
   struct Case {
-    int mode;  // 0: no secure layer, 1: stuck, 2: fails its handshake
+    int mode;  // 0: no secure layer, 1: stuck, 2: fails its handshake, 3: the game's own TLS
     const char* reason;
-    double seconds;
   } cases[] = {
-      {0, "Secure connection failed", 0.1},
-      {1, "No answer from the server", 8.05},
-      {2, "Secure connection failed (certificate?)", 0.1},
+      {0, "Secure connection failed"},
+      {1, "No answer from the server"},
+      {2, "Secure connection failed (certificate?)"},
+      {3, "No answer from the server"},  // the listener never speaks TLS
   };
   for (const Case& c : cases) {
     Net::Options o = options();
-    if (c.mode > 0) {
+    if (c.mode == 3) {
+      use_secure_transports(o);
+    } else if (c.mode > 0) {
       bool fails = c.mode == 2;
       o.start_tls = [fails](std::unique_ptr<ByteStream> tcp, const std::string& host) -> std::unique_ptr<ByteStream> {
         EXPECT_EQ(host, "127.0.0.1");
@@ -201,7 +204,7 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
       t += 0.05;
       pause_ms(1);
     }
-    if (c.mode == 1) {
+    if (c.mode == 1 || c.mode == 3) {
       EXPECT_TRUE(n.active()) << "gave up before 8 s";
       while (n.active() && t < 8.2) {
         n.poll(0.05, now += 50);
@@ -212,6 +215,30 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
     while (silent.accept()) {
     }
   }
+}
+
+TEST_F(InNamespace, AServerThatAnswersInPlainTextFailsTheHandshake) {
+  TcpListener plain;
+  std::string why;
+  ASSERT_TRUE(plain.listen("127.0.0.1", Net::TLS_PORT, why)) << why;
+  Net::Options o = options();
+  use_secure_transports(o);
+  Net n(o);
+  Probe p(n);
+  n.join_room("127.0.0.1:443", "abcd", "Me");
+  std::unique_ptr<TcpStream> server;
+  const std::string junk = "HTTP/1.0 400 Bad Request\r\n\r\n";
+  uint64_t now = 0;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        n.poll(0.01, now += 10);
+        if (!server && (server = plain.accept())) {
+          server->write(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
+        }
+        if (server) server->poll();
+      },
+      [&] { return !n.active(); }));
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Secure connection failed (certificate?)"}));
 }
 
 // Runs a command and gives its standard output.
