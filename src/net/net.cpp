@@ -248,7 +248,7 @@ void Net::poll_connection(double dt, uint64_t now_ms) {
   }
   if (!connected_) {
     connected_ = true;
-    stream_->set_no_delay(kind_ != Kind::WEBSOCKET || !web());
+    if (kind_ != Kind::WEBSOCKET || !web()) stream_->set_no_delay(true);
     std::string version = options_.game_version ? options_.game_version() : std::string(EWT_VERSION);
     if (version.empty()) version = "1.0";
     send_raw(net_text::hello_line(room, my_name, version));

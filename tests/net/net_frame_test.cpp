@@ -19,6 +19,7 @@ TEST_F(NetFrames, HelloGoesOutOnTheFirstOpenFrameThenLobbyOnWelcome) {
   auto bodies = wire->written();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(std::string(bodies[0].begin(), bodies[0].end()), "HELLO ABCD ewt1 Blue_Team 1.0");
+  EXPECT_TRUE(wire->no_delay);  // turns and pings leave at once
   Probe p(net);
   deliver(notice_body("WELCOME 2"));
   EXPECT_EQ(p.joined, (std::vector<int>{2}));
