@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "net_probe.h"
+#include "session/updates.h"
 
 namespace ewt {
 namespace {
@@ -221,6 +222,30 @@ TEST_F(NetFrames, ErrNotices) {
     if (!min_online_seen.empty()) EXPECT_EQ(min_online_seen[0], c.min_online);
     wire = std::make_shared<FakeWire>();
   }
+}
+
+TEST(NetUpdates, AnUpdateNoticeReachesTheUpdateCheck) {
+  // Wired as start-up wires it; no version file is fetched with a "--" switch.
+  Updates updates({"--no-fetch"});
+  int changed = 0;
+  Connection c = updates.changed.connect([&] { ++changed; });
+  auto wire = std::make_shared<FakeWire>();
+  Net::Options o;
+  o.open_websocket = [wire](const std::string&) { return std::make_unique<FakeStream>(wire); };
+  o.game_version = [] { return Updates::mine(); };
+  o.min_online = [&](const std::string& v) { updates.note_min_online(v); };
+  o.beacon_address = "";
+  Net net(o);
+  net.join_room("ws://fake", "room", "Me");
+  net.poll(0.016, 1);
+  auto hello = wire->written();
+  ASSERT_EQ(hello.size(), 1u);
+  EXPECT_EQ(std::string(hello[0].begin(), hello[0].end()), "HELLO ROOM ewt1 Me " + Updates::mine());
+  wire->push_body(notice_body("ERR UPDATE 99.4"));
+  net.poll(0.016, 2);
+  EXPECT_EQ(updates.min_online, "99.4");
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(updates.update_required());
 }
 
 TEST_F(NetFrames, TheRelaysLastWordsBeatTheClose) {
