@@ -237,6 +237,12 @@ void Net::poll_connection(double dt, uint64_t now_ms) {
     return;
   }
   if (st == ByteStream::State::CLOSED) {
+    // A transport that found the close while polling may still hold what
+    // came before it: that is handled first.
+    if (connected_) {
+      stream_->read(reader_.input(), READ_BUDGET);
+      if (!handle_frames(gen) || gen != gen_) return;
+    }
     fail(closed_reason());
     return;
   }

@@ -47,11 +47,11 @@ void RelayRoom::poll(uint64_t now_ms) {
 void RelayRoom::poll_client(uint64_t id, uint64_t now_ms) {
   Client* c = find(id);
   if (!c) return;  // dropped earlier in this poll
-  if (c->stream->poll() == ByteStream::State::CLOSED) {
-    drop(id, false, now_ms);
-    return;
-  }
+  // A stream that found its close while polling may still hold what came
+  // before it (a leaver's last turns): that is copied before the LEAVE.
+  const bool ended = c->stream->poll() == ByteStream::State::CLOSED;
   ByteStream::ReadResult r = c->stream->read(c->reader.input(), READ_BUDGET);
+  r.closed = r.closed || ended;
   std::vector<uint8_t> body;
   for (;;) {
     c = find(id);

@@ -257,6 +257,16 @@ TEST_F(NetFrames, TheRelaysLastWordsBeatTheClose) {
   EXPECT_EQ(p.failed, (std::vector<std::string>{"This game is a different version"}));
 }
 
+TEST_F(NetFrames, ACloseFoundWhilePollingStillLetsTheDataBeforeItThrough) {
+  enter(1);
+  Probe p(net);
+  wire->push_body(from_slot(2, msg({{"k", "chat"}, {"t", "last words"}})));
+  wire->state = ByteStream::State::CLOSED;  // what a secure layer may report
+  step();
+  EXPECT_EQ(p.chats.size(), 1u);
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Connection lost"}));
+}
+
 TEST_F(NetFrames, ATruncatedFrameThenACloseIsOneConnectionLost) {
   enter(1);
   Probe p(net);

@@ -141,15 +141,12 @@ class FakeStream : public ByteStream {
   Failure failure() const override { return w_->failure; }
   ReadResult read(std::vector<uint8_t>& out, size_t max) override {
     ReadResult r;
-    if (w_->state != State::OPEN) {
-      r.closed = w_->state == State::CLOSED;
-      return r;
-    }
+    if (w_->state != State::OPEN && w_->state != State::CLOSED) return r;
     size_t n = std::min(max, w_->in.size());
     out.insert(out.end(), w_->in.begin(), w_->in.begin() + static_cast<std::ptrdiff_t>(n));
     w_->in.erase(w_->in.begin(), w_->in.begin() + static_cast<std::ptrdiff_t>(n));
     r.bytes = n;
-    if (w_->in.empty() && w_->close_after_input) {
+    if (w_->in.empty() && (w_->close_after_input || w_->state == State::CLOSED)) {
       w_->state = State::CLOSED;
       r.closed = true;
     }
