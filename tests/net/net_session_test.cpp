@@ -181,6 +181,17 @@ TEST_F(Lan, ConnectFailures) {
   EXPECT_EQ(p.failed, (std::vector<std::string>{"Could not reach 127.0.0.1"}));
   bad.join_room(" :5 ", "ROOM", "A");
   EXPECT_EQ(p.failed.back(), "Could not reach :5");
+
+  // A blank server text means the build's relay (here a closed loopback port).
+  Net::Options o = loopback(0);
+  o.default_server = "127.0.0.1:" + std::to_string(port);
+  Net blank(o);
+  Probe bp(blank);
+  blank.join_room("   ", "abcd", "A");
+  ASSERT_TRUE(blank.active());
+  ASSERT_TRUE(wait_until([&] { blank.poll(0.016, now); }, [&] { return !blank.active(); }));
+  EXPECT_EQ(bp.failed, (std::vector<std::string>{"Could not connect"}));
+  EXPECT_EQ(blank.room, "ABCD");
 }
 
 TEST_F(Lan, AConnectThatNeverCompletesRunsOutAfterEightSeconds) {
