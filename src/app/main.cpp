@@ -12,8 +12,7 @@
 #include "ai/computer_hooks.h"
 #include "app/main_scene.h"
 #include "app/match_scene.h"
-#include "net/net.h"
-#include "net/net_transports.h"
+#include "app/network_wiring.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -26,28 +25,8 @@
 #include "ui/ui.h"
 #include "world/builtin_assets.h"
 
-namespace {
-
-// The network client as the session sees it.
-class NetLinkOf : public ewt::NetLink {
- public:
-  explicit NetLinkOf(ewt::Net& net) : net_(net) {}
-  void leave() override { net_.leave(); }
-  int64_t my_slot() const override { return net_.my_slot; }
-
- private:
-  ewt::Net& net_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::vector<std::string> user_args(argv + 1, argv + argc);
-  // What the network client's hooks reach; declared before the App so they
-  // outlive its services.
-  ewt::Session* session_ptr = nullptr;
-  ewt::Updates* updates_ptr = nullptr;
-  std::unique_ptr<NetLinkOf> net_link;
   ewt::AppOptions options;
   // A newcomer's first run says in one line what it falls back to (on
   // stderr, so scripted runs keep their stdout lines exact).
@@ -73,31 +52,16 @@ int main(int argc, char** argv) {
 
   // The session loads the settings (and hands the audio ones to the Sfx);
   // the update check starts with the first frame.
-  // The network client, polled every drawn frame (also while paused). It
-  // asks the session for the map and bandits of a match it starts and the
-  // update check for the game's version; both are made just below.
-  ewt::Net::Options net_options;
-  ewt::use_secure_transports(net_options);
-  net_options.game_version = [] { return ewt::Updates::mine(); };
-  net_options.min_online = [&updates_ptr](const std::string& v) {
-    if (updates_ptr) updates_ptr->note_min_online(v);
-  };
-  net_options.map_for = [&session_ptr](int clans) {
-    return session_ptr ? session_ptr->map_for(clans) : ewt::SetupChoices::map_for(clans);
-  };
-  net_options.next_map = [&session_ptr](const std::string& size) -> int64_t {
-    return session_ptr ? session_ptr->next_map(size) : 0;
-  };
-  net_options.bandits = [&session_ptr] { return session_ptr ? session_ptr->bandits : std::string("medium"); };
-  ewt::Net& net = app->add_service(std::make_unique<ewt::Net>(std::move(net_options)));
-  net_link = std::make_unique<NetLinkOf>(net);
+  // The network client, voice chat and the lockstep of network matches.
+  ewt::NetworkWiring network(*app, sfx);
 
   ewt::Session::Options session;
   session.sfx = &sfx;
-  session.net = net_link.get();
-  session.wiring.match_hooks = [] {
+  session.net = &network.link();
+  session.wiring.match_hooks = [&network] {
     ewt::MatchHooks hooks = ewt::computer_hooks();
     ewt::SaveGame::install(hooks);
+    network.add_hooks(hooks);
     return hooks;
   };
   session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
@@ -116,10 +80,9 @@ int main(int argc, char** argv) {
   session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
   ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
-  session_ptr = &s;
-  updates_ptr = &updates;
   title.session = &s;
   title.updates = &updates;
+  network.attach(s, updates);
   // Temporary start path until the title menus start games: "--skirmish"
   // goes straight into a skirmish against one easy computer clan.
   if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
