@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
+#include "runner/tester.h"
 #include "session/session.h"
 #include "session/updates.h"
 #include "sim/save/save_game.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
   title.session = &s;
   title.updates = &updates;
   network.attach(s, updates);
+  // The scenario runner: the title hands it the switches once per run.
+  ewt::Tester::init({app.get(), &s, &sfx});
+  title.runner.sound_check = [] { ewt::Tester::sound_check(); };
+  title.runner.start = [](const std::vector<std::string>& args) { ewt::Tester::start(args); };
   // Temporary start path until the title menus start games: "--skirmish"
   // goes straight into a skirmish against one easy computer clan.
   if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   } else {
     app->change_scene(std::make_unique<ewt::MainScene>(title));
   }
-  const int code = app->run();
+  // A run that printed a failed check never ends as a success.
+  const int code = ewt::Tester::final_code(app->run());
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
   return code;
 }
