@@ -9,6 +9,7 @@
 
 #include "ai/computer_hooks.h"
 #include "app/main_scene.h"
+#include "app/match_scene.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     ewt::MatchHooks hooks = ewt::computer_hooks();
     ewt::SaveGame::install(hooks);
     return hooks;
+  };
+  // A match is shown by the in-match scene, which sets it up as the starter planned.
+  session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) {
+    return std::make_unique<ewt::MatchScene>(set_up);
   };
   ewt::MainScene::Services title;
   title.args = user_args;
