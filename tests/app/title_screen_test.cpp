@@ -215,6 +215,33 @@ TEST_F(Title, HowToPlayAndItsTipWhileTheTutorialIsUnfinished) {
   EXPECT_EQ(title().toast_text(), "");
 }
 
+TEST_F(Title, TheCampaignMenuShowsTheProgress) {
+  show(start({}));
+  struct Case {
+    bool won;
+    const char* path;
+    const char* first;
+    const char* path_line;  // "" for none
+  };
+  const Case cases[] = {{false, "", "1. Rerav or Urirarozu", ""},
+                        {true, "honour", "1. Rerav or Urirarozu \u2714", "Your path: Honour"},
+                        {true, "fury", "1. Rerav or Urirarozu \u2714", "Your path: Fury"}};
+  for (const Case& c : cases) {
+    session_->progress.mission1 = c.won;
+    session_->progress.path = c.path;
+    title().campaign_menu();
+    EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{c.first, "2. The Prisoners", "Back"}));
+    gui::Button* later = title().find_button("2. The Prisoners");
+    EXPECT_TRUE(later->disabled);
+    EXPECT_EQ(later->tooltip, "Coming in Phase 2");
+    std::string line;
+    for (const auto& w : title().menu->children()) {
+      if (!w->freeing() && !w->is_button() && !w->caption().empty()) line = w->caption();
+    }
+    EXPECT_EQ(line, c.path_line);
+  }
+}
+
 TEST_F(Title, SkirmishChoicesAreKeptAsThePartSaysAndShowTheirValue) {
   show(start({}));
   uncovered();
