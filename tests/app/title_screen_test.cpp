@@ -407,6 +407,13 @@ TEST_F(Title, SwitchesPickTheRunAndALaterVisitIgnoresThem) {
   EXPECT_FALSE(again->covered());
 }
 
+TEST_F(Title, TheLobbyModeNeedsTheOnlineMenu) {
+  show(start({"--lobby-shots", dir_ + "/lobby", "host"}));
+  EXPECT_TRUE(app_->quitting());
+  EXPECT_EQ(app_->exit_code(), 1);
+  EXPECT_TRUE(logged("FAIL --lobby-shots: the online menu is not part of this build"));
+}
+
 TEST_F(Title, TheSplashFadesItsCoverFromTheTitle) {
   show(start({}));
   EXPECT_TRUE(scene()->covered());
