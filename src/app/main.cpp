@@ -2,6 +2,7 @@
 // the built-in art and sounds with the assets facade, start the shared
 // services, show the main scene and run until the window closes.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,7 +117,13 @@ int main(int argc, char** argv) {
   title.debug_build = true;
 #endif
   title.sandbox_row = std::getenv("EWT_SANDBOX") != nullptr;
-  app->change_scene(std::make_unique<ewt::MainScene>(title));
+  // A developer's shortcut: "--skirmish" goes straight into a skirmish
+  // against one easy computer clan, started like any other.
+  if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
+    shell.session->start_skirmish("easy");
+  } else {
+    app->change_scene(std::make_unique<ewt::MainScene>(title));
+  }
   const int code = app->run();
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
   return code;

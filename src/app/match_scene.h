@@ -14,11 +14,11 @@
 // the world view's presenter in front of it.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/scene.h"
+#include "session/session.h"
 #include "sim/match.h"
 #include "sim/presenter.h"
 #include "sim/setup_choices.h"
@@ -39,10 +39,12 @@ class MatchScene : public Scene {
     SetupChoices choices;
   };
 
+  // A skirmish of its own (the temporary "--skirmish" start, tests).
   explicit MatchScene(Options options);
-  // A game of the Session's starters: `set_up` gets this scene's match and
-  // its parts (fog, input) and sets the match up as the starter planned.
-  explicit MatchScene(const std::function<void(Match&, const MatchHooks&)>& set_up);
+  // A match a session starter plans: the scene gives the match its
+  // presenter, then `set_up` sets it up with the scene's own parts (fog and
+  // input) laid over the starter's hooks.
+  explicit MatchScene(const SessionWiring::MatchSetUp& set_up);
   ~MatchScene() override;
 
   void enter() override;
@@ -66,10 +68,7 @@ class MatchScene : public Scene {
 
  private:
   class Out;  // the scene's presenter
-  // The scene's own parts of a match: the fog and the player's input.
-  static MatchHooks parts();
-  // Takes the camera and the parts from the set-up match.
-  void after_setup();
+  void build(const SessionWiring::MatchSetUp& set_up);
 
   Options options_;
   std::unique_ptr<Out> out_;
