@@ -13,6 +13,7 @@
 #include "platform/assets.h"
 #include "platform/sound_buffer.h"
 #include "runner/run.h"
+#include "runner/scenarios.h"
 #include "runner/watchdog.h"
 #include "session/session.h"
 #include "sim/building.h"
@@ -223,7 +224,10 @@ Routine default_run(Run& run, std::string which) {
 
 }  // namespace
 
-void Tester::init(const Services& services) { g_services = services; }
+void Tester::init(const Services& services) {
+  g_services = services;
+  add_all_scenarios();
+}
 
 const std::vector<std::string>& Tester::chain() { return kChain; }
 
