@@ -172,4 +172,14 @@ void ColorRect::draw(Painter& p) {
   if (c.a > 0) p.canvas.fill_rect(p.at(Rect{0, 0, rect.w, rect.h}), c);
 }
 
+bool ColorRect::gui_input(const GuiEvent& e) {
+  if (e.ev.type == InputType::MouseButton && e.ev.button == MouseButton::Left && e.ev.pressed && on_press) {
+    // Deferred to the end of the handler chain's work: the press may free us.
+    auto fn = on_press;
+    fn();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace ewt::gui

@@ -193,7 +193,10 @@ class ColorRect : public Widget {
  public:
   explicit ColorRect(Color c = Color{0, 0, 0, 255}) : color(c) { mouse_filter = MouseFilter::Stop; }
   Color color;
+  // Called on a left press on it (a shade that closes what it covers).
+  std::function<void()> on_press;
   void draw(Painter& p) override;
+  bool gui_input(const GuiEvent& e) override;
 };
 
 }  // namespace ewt::gui
