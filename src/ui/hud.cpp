@@ -350,6 +350,11 @@ void Hud::build_wheel(gui::Widget& r) {
     b.set_pin(0, 0, at.x - 43, at.y - 43);
     b.tooltip = spots[i].tip;
     const std::string key = spots[i].key;
+    if (const PowerDef* pw = Defs::power(key)) {
+      b.tooltip = std::string(spots[i].tip) + " (" + std::to_string(pw->cost) +
+                  " Honour). Each use makes the next wait longer: 30, 45, 55, then 60 s";
+      b.text = std::to_string(pw->cost);
+    }
     if (key == "hold") {
       b.on_pressed = [this] {
         if (controls) controls->hold();

@@ -98,6 +98,25 @@ void Hud::frame(double dt) {
     if (gui::Widget* b = w.get()) b->visible = army;
   for (auto& [key, ref] : power_buttons)
     if (gui::Button* b = ref.get()) b->visible = army || force_powers;
+  // 8. The wheel's power buttons: the cooldown while cooling, else the
+  // cost, greyed while it cannot be paid.
+  if (touch_ui && game && game->is_clan(Defs::LOCAL)) {
+    const PlayerState& ps = game->players[static_cast<size_t>(Defs::LOCAL)];
+    for (auto& [key, ref] : power_buttons) {
+      gui::Button* b = ref.get();
+      const PowerDef* pw = Defs::power(key);
+      if (!b || !pw) continue;
+      auto cd = ps.cooldowns.find(key);
+      const double left = cd != ps.cooldowns.end() ? cd->second : 0.0;
+      if (left > 0) {
+        b->text = HudText::cooldown(left);
+        b->disabled = true;
+      } else {
+        b->text = std::to_string(pw->cost);
+        b->disabled = ps.honour < pw->cost;
+      }
+    }
+  }
   // An Attack press whose button hid (its soldiers died mid-drag, a
   // cut-scene began) gives no order and leaves no aim behind.
   if (_aim_down && !(attack_button && attack_button->visible_in_tree())) drop_aim();
