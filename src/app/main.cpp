@@ -10,6 +10,7 @@
 
 #include "app/main_scene.h"
 #include "app/match_scene.h"
+#include "ui/ui.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   ewt::register_builtin_assets(app->assets());
   ewt::register_builtin_sounds(app->assets());
   ewt::Art::init(app->assets());
+  ewt::Ui::init(&app->assets());
   ewt::Sfx& sfx =
       app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
   // Temporary start path until the title menus exist: "--skirmish" goes
