@@ -49,6 +49,7 @@ void GuiLayer::set_view_size(Vec2 size) {
 }
 
 void GuiLayer::layout() {
+  LayoutPass pass;
   base_->rect = {0, 0, view_.x, view_.y};
   base_->scale = 1.0;
   base_->layout_tree();

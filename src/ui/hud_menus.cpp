@@ -30,8 +30,7 @@ gui::Widget& Hud::_menu_panel(const std::string& title, const std::vector<std::p
     col.add(std::move(w));
   }
   for (const auto& [text, action] : buttons) {
-    auto& b = col.add(Ui::menu_button(text));
-    b.size_h = gui::SHRINK_CENTER;
+    auto& b = col.add(Ui::menu_button(text));  // one width for the whole column
     b.on_pressed = action;
   }
   layer.layout();
