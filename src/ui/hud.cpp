@@ -269,7 +269,10 @@ void Hud::build_corner(gui::Widget& r) {
   tree.name = "unit_tree";
   tree.px = 30;
   tree.tooltip = "Unit tree: how units evolve (T)";
-  tree.on_pressed = [this] { open_unit_tree(); };
+  tree.on_pressed = [this] {  // the button has played its click
+    if (unit_tree_) close_unit_tree();
+    else make_unit_tree();
+  };
   corner_tree_ = tree.ref();
   corner_bits.push_back(tree.ref());
 }
@@ -295,13 +298,12 @@ void Hud::build_quick_bar(gui::Widget& r) {
   units.name = "units";
   units.tooltip = "How units evolve";
   units.on_pressed = [this] {
-    if (!unit_tree_) open_unit_tree();
+    if (!unit_tree_) make_unit_tree();
   };
   Picture cursor = Ui::assets() ? Ui::assets()->load_image("assets/ui/cursors/Cursor_02.png") : nullptr;
   auto& group = bar.add(Ui::icon_button(cursor, "Group"));
   group.name = "group_btn";
   group.toggle_mode = true;
-  group.tooltip = "Next touch drag selects a group";
   group.on_toggled = [this](bool on) {
     if (controls) controls->set_box_mode(on);
   };
@@ -504,21 +506,26 @@ void Hud::set_map_mode(int m) {
 }
 
 void Hud::open_unit_tree() {
-  if (gui::Widget* t = unit_tree_.get()) {
-    t->queue_free();
-    unit_tree_.reset();
+  if (unit_tree_) {
+    close_unit_tree();
     return;
   }
   play("click");
+  make_unit_tree();
+}
+
+void Hud::close_unit_tree() {
+  if (gui::Widget* t = unit_tree_.get()) t->queue_free();
+  unit_tree_.reset();
+}
+
+void Hud::make_unit_tree() {
   // The tree's own screen comes with the unit tree; until then a sheet of
   // the evolution lines, closed by any press outside it.
   auto& shade = layer.base().make<gui::ColorRect>(Color{0, 0, 0, 140});
   shade.name = "unit_tree_screen";
   shade.fill_parent();
-  shade.on_press = [this] {
-    if (gui::Widget* t = unit_tree_.get()) t->queue_free();
-    unit_tree_.reset();
-  };
+  shade.on_press = [this] { close_unit_tree(); };
   auto& p = shade.make<gui::Panel>(Ui::paper(22));
   Ui::pin(p, 0.5, 0.5, 0, 0);
   auto& col = p.make<gui::Box>(true, 8.0);

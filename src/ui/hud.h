@@ -169,6 +169,8 @@ class Hud : public HudBase {
   void layout_bottom();
   void play(const std::string& sound);
   void close_pause();
+  void make_unit_tree();
+  void close_unit_tree();
   void do_save(bool then_leave);
   void run_starter(const std::function<void()>& starter, const char* what);
   gui::Widget& modal_layer();

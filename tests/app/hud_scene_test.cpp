@@ -7,6 +7,7 @@
 
 #include "app/match_scene.h"
 #include "platform/headless_app.h"
+#include "sim/save/save_game.h"
 #include "sim/unit.h"
 #include "ui/controls.h"
 #include "ui/hud.h"
@@ -118,6 +119,18 @@ TEST(HudScene, PlayableWithMouseAndTouchFromStartToResult) {
   EXPECT_NE(again, r.scene);
   EXPECT_FALSE(again->match.game_over);
   r.scene = again;
+}
+
+TEST(HudScene, ASaveKeepsTheLiveCamera) {
+  Running r;
+  ASSERT_NE(r.scene, nullptr);
+  r.scene->cam.position = Vec2(1234.0, 987.0);
+  r.scene->cam.zoom = 1.1;
+  const Value saved = SaveGame::capture(r.scene->match);
+  const Array& camera = saved.get_array("camera");
+  ASSERT_EQ(camera.size(), 2u);
+  EXPECT_EQ(camera[0].as_point(), Vec2(1234.0, 987.0));
+  EXPECT_DOUBLE_EQ(camera[1].as_real(), 1.1);
 }
 
 }  // namespace
