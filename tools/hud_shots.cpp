@@ -2,7 +2,8 @@
 // files for a look by eye: the desktop layout at 1280 x 720, a phone's
 // touch layout in device pixels (2400 x 1080 on a 2.7-inch short side, so
 // the automatic scale is 1.5), the big map, the pause menu, the result
-// panel, a toast and a banner.
+// panel, a toast and a banner; and under sheets/ every generated interface
+// sheet as it is before cutting.
 //
 //   hud_shots [out-folder]        (default: artefacts/hud)
 //
@@ -26,6 +27,7 @@
 #include "world/builtin_assets.h"
 #include "world/camera_rig.h"
 #include "world/skirmish_showcase.h"
+#include "world/stand_in/stand_in_interface.h"
 #include "world/world_view.h"
 
 namespace {
@@ -144,6 +146,17 @@ int main(int argc, char** argv) {
   if (ec) {
     std::fprintf(stderr, "hud_shots: cannot make %s: %s\n", out.string().c_str(), ec.message().c_str());
     return 2;
+  }
+  fs::create_directories(out / "sheets", ec);
+  for (const std::string& path : stand_in_interface_paths()) {
+    std::string name = path;
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::string why;
+    if (!make_stand_in_interface(path).save_png((out / "sheets" / name).string(), why)) {
+      std::fprintf(stderr, "hud_shots: cannot write %s: %s\n", name.c_str(), why.c_str());
+      return 2;
+    }
   }
   Assets assets;
   register_builtin_assets(assets);
