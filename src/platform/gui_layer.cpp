@@ -170,7 +170,7 @@ bool GuiLayer::handle(const InputEvent& e) {
             return false;
           }
           Widget* f = hit;
-          while (f && !f->focusable) f = f->parent();
+          while (f && !f->focus_on_click) f = f->parent();
           set_focus(f);
           captured_ = hit->ref();
           capture_button_ = e.button;

@@ -133,7 +133,8 @@ class Widget {
   bool visible = true;
   double alpha = 1.0;  // multiplies the drawing of this widget and its children
   MouseFilter mouse_filter = MouseFilter::Pass;
-  bool focusable = false;
+  bool focusable = false;       // Tab reaches it
+  bool focus_on_click = false;  // a press gives it the keys (text fields, sliders)
   bool clip = false;   // children are cut to this widget's rectangle
   std::string tooltip;
   CursorShape cursor = CursorShape::Arrow;
