@@ -83,14 +83,28 @@ class MatchScene::Out final : public Presenter, public ViewBase {
 };
 
 MatchScene::MatchScene(Options options) : options_(std::move(options)), out_(std::make_unique<Out>(*this)) {
+  build([this](Match& m, const MatchHooks& parts) {
+    MatchHooks hooks = computer_hooks();
+    SaveGame::install(hooks);
+    hooks.make_fog = parts.make_fog;
+    hooks.make_controls = parts.make_controls;
+    hooks.make_hud = parts.make_hud;
+    m.setup("skirmish", options_.seed, options_.level, Value(), std::max(1, options_.opponents), options_.choices,
+            hooks);
+  });
+}
+
+MatchScene::MatchScene(const SessionWiring::MatchSetUp& set_up) : out_(std::make_unique<Out>(*this)) {
+  build(set_up);
+}
+
+void MatchScene::build(const SessionWiring::MatchSetUp& set_up) {
   match.set_presenter(out_.get());
-  MatchHooks hooks = computer_hooks();
-  SaveGame::install(hooks);
-  hooks.make_fog = [] { return std::make_unique<Fog>(); };
-  hooks.make_controls = [] { return std::make_unique<Controls>(); };
-  hooks.make_hud = [] { return std::make_unique<Hud>(); };
-  match.setup("skirmish", options_.seed, options_.level, Value(), std::max(1, options_.opponents), options_.choices,
-              hooks);
+  MatchHooks parts;
+  parts.make_fog = [] { return std::make_unique<Fog>(); };
+  parts.make_controls = [] { return std::make_unique<Controls>(); };
+  parts.make_hud = [] { return std::make_unique<Hud>(); };
+  if (set_up) set_up(match, parts);
   cam.take_state(match.cam);
   cam.zoom = match.view_zoom;
   match.view = out_.get();
@@ -152,18 +166,37 @@ void MatchScene::hud_enter() {
     env.device = &a->device();
     env.input = &a->input();
     env.clock_ms = [a] { return a->ticks_ms(); };
-    // Until the session's starters exist: Restart replays this skirmish and
-    // every way out returns to the title.
-    Options again = options_;
-    env.restart = [a, again] { a->change_scene(std::make_unique<MatchScene>(again)); };
-    env.go_title = [a] { a->change_scene(std::make_unique<MainScene>()); };
-    env.start_skirmish_easy = [a, again] {
-      Options easy = again;
-      easy.level = "easy";
-      a->change_scene(std::make_unique<MatchScene>(easy));
-    };
-    env.start_mission1 = env.go_title;
+    if (session == nullptr) {
+      // A scene made without a session: Restart replays this skirmish and
+      // every way out returns to a plain title.
+      Options again = options_;
+      env.restart = [a, again] { a->change_scene(std::make_unique<MatchScene>(again)); };
+      env.go_title = [a] { a->change_scene(std::make_unique<MainScene>()); };
+      env.start_skirmish_easy = [a, again] {
+        Options easy = again;
+        easy.level = "easy";
+        a->change_scene(std::make_unique<MatchScene>(easy));
+      };
+      env.start_mission1 = env.go_title;
+    }
     hud_->set_view_size(a->canvas().size());
+  }
+  if (Session* s = session) {
+    env.mobile = s->options().mobile;
+    env.scale_for = [s](Vec2 view) { return s->hud_scale(view); };
+    env.ui_size = [s] { return s->ui_size; };
+    env.tip_seen = [s](const std::string& k) { return s->tips_seen.is_dict() && s->tips_seen.has(k); };
+    env.mark_tip = [s](const std::string& k) {
+      if (!s->tips_seen.is_dict()) s->tips_seen = Value(Dict());
+      s->tips_seen.set(k, Value(true));
+      s->save();
+    };
+    env.restart = [s] { s->restart(); };
+    env.go_title = [s] { s->go_title(); };
+    env.start_skirmish_easy = [s] { s->start_skirmish("easy"); };
+    env.start_mission1 = [s] { s->start_mission1(); };
+    Hud* h = hud_;
+    ui_size_conn_ = s->ui_size_changed.connect([h] { h->ui_size_changed(); });
   }
   if (controls_ != nullptr) {
     Hud* h = hud_;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "session/session.h"
 #include "sim/match.h"
 #include "sim/presenter.h"
 #include "sim/setup_choices.h"
@@ -40,7 +41,12 @@ class MatchScene : public Scene {
     SetupChoices choices;
   };
 
+  // A skirmish of its own (the temporary "--skirmish" start, tests).
   explicit MatchScene(Options options);
+  // A match a session starter plans: the scene gives the match its
+  // presenter, then `set_up` sets it up with the scene's own parts (fog and
+  // input) laid over the starter's hooks.
+  explicit MatchScene(const SessionWiring::MatchSetUp& set_up);
   ~MatchScene() override;
 
   void enter() override;
@@ -54,6 +60,10 @@ class MatchScene : public Scene {
   WorldView* view() const { return view_.get(); }
   Controls* controls() const { return controls_; }
   Hud* hud() const { return hud_; }
+  // The session whose starters, settings and tips the HUD uses (set by
+  // whoever makes the scene; without one the HUD's buttons replay this
+  // skirmish or return to a plain title).
+  Session* session = nullptr;
   Fog* fog() const { return fog_; }
 
   // The toasts on screen now, oldest first.
@@ -65,6 +75,7 @@ class MatchScene : public Scene {
 
  private:
   class Out;  // the scene's presenter
+  void build(const SessionWiring::MatchSetUp& set_up);
 
   Options options_;
   std::unique_ptr<Out> out_;
@@ -74,6 +85,7 @@ class MatchScene : public Scene {
   // The HUD (owned by the match) and what it asks of Controls.
   Hud* hud_ = nullptr;
   std::unique_ptr<HudControlsLink> hud_link_;
+  Connection ui_size_conn_;
   void hud_enter();
   std::deque<Toast> toasts_;
 };

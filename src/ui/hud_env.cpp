@@ -6,6 +6,10 @@
 namespace ewt {
 
 double HudEnv::hud_scale(Vec2 view) const {
+  if (scale_for) {
+    const double k = scale_for(view);
+    return std::isfinite(k) && k > 0 ? k : 1.0;
+  }
   double s = ui_size ? ui_size() : 0.0;
   if (!std::isfinite(s) || s <= 0.0) {
     s = 1.0;

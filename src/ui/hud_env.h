@@ -34,6 +34,9 @@ struct HudEnv {
   std::function<uint64_t()> clock_ms;
 
   // --- settings ---
+  // The HUD scale for a view (the settings service's rule); empty: the
+  // rule below from ui_size and the device.
+  std::function<double(Vec2)> scale_for;
   // The HUD size setting: 0.0 automatic, else 1.0, 1.25 or 1.5.
   std::function<double()> ui_size;
   // The one-time tips already given, and marking one as given (saved).
