@@ -12,6 +12,7 @@
 #include "ai/computer_hooks.h"
 #include "app/main_scene.h"
 #include "app/match_scene.h"
+#include "app/network_wiring.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -51,11 +52,16 @@ int main(int argc, char** argv) {
 
   // The session loads the settings (and hands the audio ones to the Sfx);
   // the update check starts with the first frame.
+  // The network client, voice chat and the lockstep of network matches.
+  ewt::NetworkWiring network(*app, sfx);
+
   ewt::Session::Options session;
   session.sfx = &sfx;
-  session.wiring.match_hooks = [] {
+  session.net = &network.link();
+  session.wiring.match_hooks = [&network] {
     ewt::MatchHooks hooks = ewt::computer_hooks();
     ewt::SaveGame::install(hooks);
+    network.add_hooks(hooks);
     return hooks;
   };
   ewt::Session* the_session = nullptr;  // set once the session stands
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;
+  network.attach(s, updates);
   // Temporary start path until the title menus start games: "--skirmish"
   // goes straight into a skirmish against one easy computer clan.
   if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
