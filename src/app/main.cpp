@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
     return hooks;
   };
   ewt::Session* the_session = nullptr;  // set once the session stands
-  session.wiring.match_scene = [&the_session](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
+  session.wiring.match_scene = [&the_session, &network](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
     auto scene = std::make_unique<ewt::MatchScene>(set_up);
     scene->session = the_session;
+    scene->worst_ping = [&network] { return static_cast<int>(network.net().worst_ping()); };
     return scene;
   };
   ewt::MainScene::Services title;

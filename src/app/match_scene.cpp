@@ -160,6 +160,7 @@ void MatchScene::hud_enter() {
   env.tip_seen = [](const std::string& k) { return tips_given().contains(k); };
   env.mark_tip = [](const std::string& k) { tips_given().insert(k); };
   env.look_at = [this](Vec2 p) { cam.position = p; };
+  env.worst_ping = worst_ping;
   if (has_app()) {
     App* a = &app();
     if (Ui::assets() != &a->assets()) Ui::init(&a->assets());  // as the world view binds Art

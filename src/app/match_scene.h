@@ -13,6 +13,7 @@
 // scene's presenter (sound through Sfx when it runs); effects pass through
 // the world view's presenter in front of it.
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ class MatchScene : public Scene {
   // whoever makes the scene; without one the HUD's buttons replay this
   // skirmish or return to a plain title).
   Session* session = nullptr;
+  // The worst round trip to the other players in ms (network games; empty: none).
+  std::function<int()> worst_ping;
   Fog* fog() const { return fog_; }
 
   // The toasts on screen now, oldest first.

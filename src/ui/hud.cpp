@@ -142,6 +142,7 @@ void Hud::build() {
   apply_scale();
 
   build_resource_bar(r);                    // 1, 2
+  if (game && (game->lockstep || !game->net_slots.empty())) build_slot(r, "chat");  // 3
   build_groups(r);                          // 4
   build_objectives(r);                      // 5
   build_corner(r);                          // 6, 7, 8

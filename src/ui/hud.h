@@ -70,8 +70,8 @@ class Hud : public HudBase {
   // Match calls this during set-up; the widgets are built on enter().
   void setup(Match& match) override;
   void set_controls(HudControls* controls);
-  // Parts to build into their slots ("selection", "powers", "army_chip"),
-  // given before enter().
+  // Parts to build into their slots ("selection", "powers", "army_chip",
+  // and "chat" in network games), given before enter().
   void add_part(const std::string& slot, std::unique_ptr<HudPart> part);
   // Builds every widget (the scene calls it once the match is set up).
   void enter();
@@ -123,8 +123,9 @@ class Hud : public HudBase {
   std::map<std::string, gui::WidgetRef<gui::Button>> power_buttons;
   gui::WidgetRef<> result_panel;
   std::vector<ObjectiveItem> _objectives_items;
-  // Set by the parts: the selection panel, the powers column, the army chip.
-  gui::WidgetRef<> sel_panel, powers_box, army_chip;
+  // Set by the parts: the selection panel, the powers column, the army chip
+  // and, in network games, the compact chat box.
+  gui::WidgetRef<> sel_panel, powers_box, army_chip, chat_box;
   // Which button a named target points at now (null: none), and its name.
   gui::WidgetRef<> hint_target;
   std::string hint_name;

@@ -60,6 +60,15 @@ void Hud::layout_bottom() {
       sp->offset[gui::RIGHT] = -side;
     }
   }
+  // 4. The chat box (network games): above the panel, clear of the wheel
+  // or the powers column on the right.
+  if (gui::Widget* cb = chat_box.get()) {
+    const double bottom = sel_shown ? sp->rect.h + 14.0 : 10.0;
+    double right = 12.0;
+    if (touch_ui && (army || force_powers)) right = 300.0;
+    else if (gui::Widget* pc = powers_box.get(); pc && pc->visible) right = pc->rect.w + 24.0;
+    Ui::pin(*cb, 1, 1, -right, -bottom);
+  }
   // 5. The powers column: above the panel, and only while it stays clear
   // of the corner buttons.
   if (gui::Widget* pc = powers_box.get()) {
