@@ -16,6 +16,7 @@
 #include "ui/hud_text.h"
 #include "ui/ui.h"
 #include "world/art.h"
+#include "world/fog.h"
 
 namespace ewt {
 
@@ -242,6 +243,7 @@ void Hud::build_corner(gui::Widget& r) {
   map_shade_ = shade.ref();
 
   auto& frame = r.make<HudMinimapFrame>(game);
+  if (game) frame.fog = dynamic_cast<const Fog*>(game->fog.get());
   frame.look_at = [this](Vec2 p) {
     if (env.look_at) env.look_at(p);
   };

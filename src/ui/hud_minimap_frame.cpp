@@ -8,6 +8,7 @@
 #include "sim/match.h"
 #include "sim/unit.h"
 #include "ui/ui.h"
+#include "world/fog.h"
 #include "world/minimap_picture.h"
 
 namespace ewt {
@@ -44,7 +45,8 @@ void HudMinimapFrame::draw(gui::Painter& p) {
   if (!game || world_size_.x <= 0 || world_size_.y <= 0) return;
   const double kx = m.w / world_size_.x, ky = m.h / world_size_.y;
   for (Entity* e : game->actors()) {
-    if (e->dead || e->owner_id != Defs::LOCAL) continue;  // no fog to ask: own dots only
+    if (e->dead) continue;
+    if (fog ? fog->is_hidden(*e) : e->owner_id != Defs::LOCAL) continue;
     const bool building = e->is_building();
     const double side = building ? 4.0 : 2.5;
     Color c = Color::hex(Defs::clan_tint(e->owner_id));

@@ -1,7 +1,8 @@
 #pragma once
 // The minimap in its wooden frame: the map's terrain picture with a dot for
-// every visible living unit and building in its clan's colour, and the
-// camera's view as a light frame. A tap on the small form asks for the big
+// every living unit and building the local player may see (all of them
+// shown by the fog, or only the own ones without a fog), in its clan's
+// colour, and the camera's view as a light frame. A tap on the small form asks for the big
 // one (tapped_small); on the big form a press moves the camera to the
 // point under it, and its release closes the big map (released).
 #include <functional>
@@ -13,12 +14,14 @@
 
 namespace ewt {
 
+class Fog;
 class Match;
 
 class HudMinimapFrame : public gui::Panel {
  public:
   explicit HudMinimapFrame(Match* match);
   Match* game = nullptr;
+  const Fog* fog = nullptr;
   bool opens_big = true;
   // The camera's view in world pixels (empty: none shown).
   std::function<Rect()> view_rect;
