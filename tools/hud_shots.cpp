@@ -103,6 +103,7 @@ class Shooter {
   bool ok() const { return target_.canvas != nullptr; }
   Hud& hud() { return *hud_; }
   Match& match() { return show_.match; }
+  InputQueue& input() { return input_; }
   void step(double seconds) {
     for (double t = 0; t < seconds; t += 0.05) {
       show_.step(0.05);
@@ -169,6 +170,15 @@ int main(int argc, char** argv) {
     desk.hud().toast("Not enough resources");
     desk.step(0.2);
     ok = ok && desk.shot("hud_1280x720.png");
+    // The pointer rests on the Menu button: its tooltip.
+    if (gui::Widget* menu = desk.hud().named("menu")) {
+      desk.input().inject(InputEvent::mouse_motion(menu->global_rect().center(), {1, 1}));
+      desk.input().dispatch([](const InputEvent&) { return false; });
+      desk.step(0.7);
+      ok = ok && desk.shot("tooltip.png");
+      desk.input().inject(InputEvent::mouse_motion({640, 400}, {1, 1}));
+      desk.input().dispatch([](const InputEvent&) { return false; });
+    }
     desk.hud().banner("Night falls", "The raiders come at dusk: guard the farms.", 4.0);
     desk.step(0.3);
     ok = ok && desk.shot("banner.png");

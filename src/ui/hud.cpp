@@ -107,6 +107,9 @@ void Hud::enter() {
   if (built_) return;
   if (env.input) layer.attach(*env.input, LAYER);
   layer.tooltip_face = &Ui::font();
+  layer.tooltip_panel = Ui::paper(8);
+  layer.tooltip_text = Ui::INK;
+  layer.tooltip_px = 20;
   layer.on_cursor = [this](CursorShape s) {
     if (env.device) env.device->set_cursor(s);
   };
