@@ -6,15 +6,6 @@
 namespace ewt {
 namespace {
 
-// Byte length of the UTF-8 sequence that starts with b.
-size_t seq_len(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b >> 5) == 0x6) return 2;
-  if ((b >> 4) == 0xE) return 3;
-  if ((b >> 3) == 0x1E) return 4;
-  return 1;
-}
-
 void wrap_paragraph(Canvas& canvas, std::string_view para, int px, double width, std::vector<std::string>& out) {
   std::string line;
   size_t i = 0;
@@ -31,19 +22,6 @@ void wrap_paragraph(Canvas& canvas, std::string_view para, int px, double width,
     } else {
       out.push_back(line);
       line = std::string(word);
-    }
-    // A word wider than the line on its own is cut where it must be.
-    while (!line.empty() && canvas.measure_text(line, px).x > width) {
-      size_t cut = 0;
-      size_t next = seq_len(static_cast<unsigned char>(line[0]));
-      while (next < line.size() && canvas.measure_text(line.substr(0, next), px).x <= width) {
-        cut = next;
-        next += seq_len(static_cast<unsigned char>(line[next]));
-      }
-      if (cut == 0) cut = seq_len(static_cast<unsigned char>(line[0]));
-      if (cut >= line.size()) break;
-      out.push_back(line.substr(0, cut));
-      line.erase(0, cut);
     }
     i = k;
   }

@@ -12,9 +12,9 @@
 
 namespace ewt {
 
-// The text broken into lines no wider than `width` at size px, at blanks
-// where it can and inside a word only when one word alone is wider; "\n"
-// always breaks. An empty text gives no lines.
+// The text broken into lines no wider than `width` at size px, at blanks;
+// a word wider than the line keeps a line of its own. "\n" always breaks.
+// An empty text gives no lines.
 std::vector<std::string> wrap_text(Canvas& canvas, std::string_view utf8, int px, double width);
 
 // Height of one line of text at size px.
