@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "ai/computer_hooks.h"
+#include "platform/assets.h"
+#include "platform/draw_target.h"
 #include "platform/input_queue.h"
 #include "sim/building.h"
 #include "sim/match.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
 #include "world/camera_rig.h"
+#include "world/builtin_assets.h"
 #include "world/fog.h"
+#include "world/skirmish_showcase.h"
+#include "world/world_view.h"
 
 namespace ewt {
 namespace {
@@ -252,6 +259,55 @@ TEST_F(MinimapInput, PointerOffTheMapPassesThrough) {
   EXPECT_TRUE(map.input(InputEvent::mouse_button(MouseButton::Right, true, Vec2(1100, 80))));
   EXPECT_TRUE(map.input(InputEvent::mouse_wheel(1.0, Vec2(1100, 80))));
   EXPECT_FALSE(map.input(InputEvent::mouse_wheel(1.0, Vec2(100, 80))));
+}
+
+// A real skirmish under the map: the small form in the top-right corner and
+// the big form in the middle over a dark shade, as the HUD shows them.
+TEST(MinimapLook, SmallAndBigOverASkirmish) {
+  Assets assets;
+  register_builtin_assets(assets);
+  SkirmishShowcase show(assets, computer_hooks());
+  show.step(1.0);
+  Fog fog;
+  fog.setup(show.match, Value());
+  test::DrawTarget target(1280, 720);
+  ASSERT_TRUE(target.ok());
+  std::filesystem::create_directories("artefacts");
+  Minimap map;
+  map.game = &show.match;
+  map.cam = &show.cam;
+  map.fog = &fog;
+  map.enter();
+  struct Shot {
+    bool small;
+    Rect rect;
+    const char* file;
+  };
+  for (Shot s : {Shot{true, Rect(1280 - 8 - 150, 8, 150, 94), "artefacts/minimap_small.png"},
+                 Shot{false, Rect(320, 130, 640, 400), "artefacts/minimap_big.png"}}) {
+    map.opens_big = s.small;
+    map.rect = s.rect;
+    map.frame(0.0);
+    Image world;
+    ASSERT_TRUE(show.shot(target.canvas(), world));
+    Canvas& c = target.canvas();
+    if (!s.small) c.fill_rect(Rect(0, 0, 1280, 720), Color::rgba(0, 0, 0, 89));
+    c.fill_rect(s.rect.grown(3), Color::hex("3b2a1e"));
+    map.draw(c);
+    const Image shot = target.all();
+    std::string reason;
+    EXPECT_TRUE(shot.save_png(s.file, reason)) << reason;
+    // Terrain fills the frame; the own clan's dots and the camera frame are on it.
+    ASSERT_FALSE(map.dots().empty());
+    const Minimap::Dot& d = map.dots().front();
+    EXPECT_TRUE(test::near_color(shot.get(static_cast<int>(s.rect.x + d.at.x), static_cast<int>(s.rect.y + d.at.y)),
+                                 d.color, 12));
+    ASSERT_TRUE(map.view_frame().has_value());
+    const Rect v = *map.view_frame();
+    EXPECT_TRUE(test::near_color(
+        shot.get(static_cast<int>(s.rect.x + v.x + v.w / 2.0), static_cast<int>(s.rect.y + v.y + 0.5)),
+        WHITE, 40));
+  }
 }
 
 }  // namespace
