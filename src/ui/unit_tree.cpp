@@ -5,6 +5,7 @@
 
 #include "platform/assets.h"
 #include "sim/defs.h"
+#include "sim/match.h"
 #include "ui/dialogue_box_text.h"
 #include "world/art.h"
 
@@ -353,6 +354,12 @@ std::string TrainingTree::faction_for(bool over_running_match, std::string_view 
                                       std::string_view local_faction) {
   if (over_running_match && session_mode == "skirmish" && local_faction == "goblin") return "goblin";
   return "human";
+}
+
+std::string TrainingTree::faction_for(const Match* match, std::string_view session_mode) {
+  if (match == nullptr || Defs::LOCAL < 0 || static_cast<size_t>(Defs::LOCAL) >= match->players.size())
+    return faction_for(false, session_mode, "");
+  return faction_for(true, session_mode, match->players[static_cast<size_t>(Defs::LOCAL)].faction);
 }
 
 TrainingTree::TrainingTree(std::string_view faction) : model_(UnitTreeModel::build(faction)) { lay_out(nullptr); }

@@ -30,6 +30,8 @@
 
 namespace ewt {
 
+class Match;
+
 class TrainingTree {
  public:
   static constexpr int LAYER = 25;
@@ -41,6 +43,9 @@ class TrainingTree {
   // tutorial, the campaign, a network match) "human".
   static std::string faction_for(bool over_running_match, std::string_view session_mode,
                                  std::string_view local_faction);
+  // The same for a screen opened over `match` (none: not over a match),
+  // reading the faction of the local clan's PlayerState.
+  static std::string faction_for(const Match* match, std::string_view session_mode);
 
   explicit TrainingTree(std::string_view faction);
 

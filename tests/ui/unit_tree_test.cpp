@@ -10,6 +10,7 @@
 #include "platform/draw_target.h"
 #include "platform/input_queue.h"
 #include "sim/defs.h"
+#include "sim/match.h"
 #include "world/art.h"
 #include "world/builtin_assets.h"
 
@@ -119,6 +120,17 @@ TEST(TrainingTree, FactionByWhereItOpens) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TrainingTree::faction_for(c.over_match, c.session_mode, c.local_faction), c.want) << c.what;
+
+  // Over a match: the local clan's own faction, a save's over the choice made since.
+  Match m;
+  m.players.push_back(PlayerState::fresh("human"));
+  m.players.push_back(PlayerState::fresh("goblin"));
+  Defs::LOCAL = 1;
+  EXPECT_EQ(TrainingTree::faction_for(&m, "skirmish"), "goblin");
+  Defs::LOCAL = 5;  // no such clan
+  EXPECT_EQ(TrainingTree::faction_for(&m, "skirmish"), "human");
+  Defs::LOCAL = 0;
+  EXPECT_EQ(TrainingTree::faction_for(nullptr, "skirmish"), "human");
 }
 
 // The tree over a HUD button that acts on its release, through the real queue.
