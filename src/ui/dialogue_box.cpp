@@ -6,6 +6,7 @@
 #include "platform/assets.h"
 #include "platform/canvas.h"
 #include "ui/dialogue_box_text.h"
+#include "ui/ui.h"
 #include "world/art.h"
 
 namespace ewt {
@@ -20,22 +21,13 @@ constexpr double ROW_GAP = 18.0;
 constexpr double PORTRAIT = 150.0;
 constexpr double TEXT_MIN_W = 740.0;
 constexpr double TEXT_MIN_H = 96.0;
-constexpr double NAME_H = 52.0;
+constexpr double NAME_H = 60.0;  // the ribbon: 6 above the name, 14 below
 constexpr double PROMPT_H = 26.0;
 constexpr double COLUMN_GAP = 4.0;
 constexpr double SKIP_W = 170.0, SKIP_H = 60.0, SKIP_INSET = 16.0;
 constexpr int SKIP_FONT = 26;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
-// The ribbon colours of the name plate, by row of the ribbon sheet.
-Color ribbon_color(int row) {
-  switch (row) {
-    case 4: return Color::hex("b8402f");
-    case 8: return Color::hex("c9962e");
-    default: return Color::hex("3f6fb5");
-  }
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ void Dialogue::show_line() {
   visible_ = 0;
   typing_ = true;
   prompt_alpha_ = 0.0;
-  if (play_sound) play_sound("talk");
+  ui_text::play(play_sound, "talk");
 }
 
 std::string Dialogue::visible_text() const {
@@ -316,17 +308,15 @@ void Dialogue::draw(Canvas& canvas) {
   const bool world = canvas.world_space();
   canvas.set_world_space(false);
 
-  const double col_w_guess = layout(screen).text.w;
-  const std::vector<std::string> rows = wrap_text(canvas, l->text, text_size_, col_w_guess);
-  const double lh = line_height(canvas, text_size_);
-  const double name_w = name_shown() ? canvas.measure_text(cast_->name, NAME_SIZE).x + 2 * 54.0 : 0.0;
+  const std::vector<std::string> rows = ui_text::wrap(l->text, text_size_, layout(screen).text.w);
+  const double lh = ui_text::line_height(text_size_);
+  const Ui::Style ribbon = Ui::ribbon(cast_->ribbon_row);
+  const double name_w = name_shown() ? ui_text::measure(cast_->name, NAME_SIZE, 6).x + ribbon->content[gui::LEFT] +
+                                           ribbon->content[gui::RIGHT]
+                                     : 0.0;
   layout_ = layout(screen, lh * static_cast<double>(rows.size()), name_w);
 
-  // The scroll panel.
-  canvas.fill_rect(layout_.box, Color::hex("5a3b24"));
-  canvas.fill_rect(layout_.box.grown(-5), Color::hex("efdcb4"));
-  canvas.draw_rect(layout_.box.grown(-12), Color::hex("c9ad7e"), 2.0);
-
+  Ui::scroll(BOX_MARGIN)->draw(canvas, layout_.box, 1.0, 1.0);
   if (auto pic = portrait_picture(); pic && !pic->empty()) {
     const double s = std::min(layout_.portrait.w / pic->width(), layout_.portrait.h / pic->height());
     const double w = pic->width() * s, h = pic->height() * s;
@@ -336,12 +326,11 @@ void Dialogue::draw(Canvas& canvas) {
   }
   if (name_shown()) {
     const Rect r = layout_.name;
-    const Color rc = ribbon_color(cast_->ribbon_row);
-    canvas.fill_polygon({{r.x, r.y + 6}, {r.right(), r.y + 6}, {r.right() - 14, r.y + r.h / 2 + 2},
-                         {r.right(), r.bottom() - 4}, {r.x, r.bottom() - 4}, {r.x + 14, r.y + r.h / 2 + 2}},
-                        rc);
-    draw_outlined_text(canvas, cast_->name, Vec2(r.center().x, r.y + 8), NAME_SIZE, CREAM, 6, INK,
-                       TextAlign::Center);
+    ribbon->draw(canvas, r, 1.0, 1.0);
+    const double inner_h = r.h - ribbon->content[gui::TOP] - ribbon->content[gui::BOTTOM];
+    const double th = ui_text::line_height(NAME_SIZE);
+    ui_text::draw(canvas, cast_->name, Vec2(r.center().x, r.y + ribbon->content[gui::TOP] + (inner_h - th) / 2.0),
+                  NAME_SIZE, CREAM, 6, INK, TextAlign::Center);
   }
   // The typed part of the text, on the lines the whole text will take.
   int left = visible_;
@@ -349,23 +338,26 @@ void Dialogue::draw(Canvas& canvas) {
   for (const std::string& row : rows) {
     if (left <= 0) break;
     const int n = code_points(row);
-    canvas.draw_text(std::string_view(row).substr(0, prefix_bytes(row, left)), Vec2(layout_.text.x, y), text_size_,
-                     INK);
+    ui_text::draw(canvas, std::string_view(row).substr(0, prefix_bytes(row, left)), Vec2(layout_.text.x, y),
+                  text_size_, INK);
     left -= n;
     // The blank a wrap swallowed still counts as typed.
     if (left > 0 && &row != &rows.back()) left -= 1;
     y += lh;
   }
   const auto alpha = static_cast<uint8_t>(std::lround(255.0 * std::clamp(prompt_alpha_, 0.0, 1.0)));
-  canvas.draw_text(PROMPT, Vec2(layout_.prompt.right(), layout_.prompt.y), PROMPT_SIZE, PROMPT_COLOR.with_alpha(alpha),
-                   TextAlign::Right);
+  if (alpha > 0)
+    ui_text::draw(canvas, PROMPT, Vec2(layout_.prompt.right(), layout_.prompt.y), PROMPT_SIZE,
+                  PROMPT_COLOR.with_alpha(alpha), 0, INK, TextAlign::Right);
 
-  // Skip: a menu button of row 1.
+  // Skip: the menu button of row 1 (the sword plate, cream text with an ink outline).
   const Rect sk = layout_.skip;
-  canvas.fill_rect(sk, Color::hex("3b2a1e"));
-  canvas.fill_rect(sk.grown(-3), Color::hex("a3362a"));
-  draw_outlined_text(canvas, "Skip", Vec2(sk.center().x, sk.y + (sk.h - SKIP_FONT) / 2.0 - 4), SKIP_FONT, CREAM, 4,
-                     INK, TextAlign::Center);
+  Ui::sword(1)->draw(canvas, sk, 1.0, 1.0);
+  const Ui::Style sword = Ui::sword(1);
+  const double cx = sk.x + sword->content[gui::LEFT] +
+                    (sk.w - sword->content[gui::LEFT] - sword->content[gui::RIGHT]) / 2.0;
+  ui_text::draw(canvas, "Skip", Vec2(cx, sk.y + (sk.h - ui_text::line_height(SKIP_FONT)) / 2.0), SKIP_FONT, CREAM, 8,
+                INK, TextAlign::Center);
   canvas.set_world_space(world);
 }
 

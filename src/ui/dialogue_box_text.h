@@ -1,7 +1,10 @@
 #pragma once
-// Text helpers for the screens drawn straight onto the canvas (the dialogue
-// box, the unit tree): word wrapping by measured width and text with an
-// outline. Sizes are pixels of the canvas.
+// Text and sound helpers for the screens drawn straight onto the canvas
+// (the dialogue box, the unit tree, the objective marker's caption): the
+// widget kit's game font (Ui::font) for measuring, wrapping and drawing,
+// and the kit's sound hook. Sizes are pixels of the text at scale 1; in the
+// canvas' world space the text scales with the zoom like everything else.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,19 +13,23 @@
 #include "platform/canvas.h"
 #include "platform/color.h"
 
-namespace ewt {
+namespace ewt::ui_text {
 
-// The text broken into lines no wider than `width` at size px, at blanks;
-// a word wider than the line keeps a line of its own. "\n" always breaks.
-// An empty text gives no lines.
-std::vector<std::string> wrap_text(Canvas& canvas, std::string_view utf8, int px, double width);
-
+// The text broken into lines no wider than `width` at size px ("\n" always
+// breaks). An empty text gives no lines.
+std::vector<std::string> wrap(std::string_view utf8, int px, double width);
 // Height of one line of text at size px.
-double line_height(Canvas& canvas, int px);
+double line_height(int px);
+// Size of one line, its outline included.
+Vec2 measure(std::string_view utf8, int px, int outline = 0);
 
-// Text at pos (top of the box; left, centre or right edge by align) with an
-// outline of `outline` pixels in `outline_color` (none for 0).
-void draw_outlined_text(Canvas& canvas, std::string_view utf8, Vec2 pos, int px, Color color, int outline,
-                        Color outline_color, TextAlign align = TextAlign::Left);
+// Text at pos (top of the box; left, centre or right edge by align) in the
+// game font, with an INK-coloured (or given) outline of `outline` pixels.
+void draw(Canvas& canvas, std::string_view utf8, Vec2 pos, int px, Color color, int outline = 0,
+          Color outline_color = Color::hex("3b2a1e"), TextAlign align = TextAlign::Left);
 
-}  // namespace ewt
+// Plays a named sound through `hook` when set, else through the widget
+// kit's sound hook (the game's Sfx).
+void play(const std::function<void(const std::string&)>& hook, const std::string& sound);
+
+}  // namespace ewt::ui_text

@@ -70,9 +70,9 @@ void ObjectiveMarker::draw(Canvas& canvas) const {
   if (caption_visible()) {
     // Centred in the caption box; sizes follow the world's zoom.
     const Rect box(position.x + CAPTION_BOX.x, position.y + CAPTION_BOX.y, CAPTION_BOX.w, CAPTION_BOX.h);
-    const double th = canvas.measure_text(text_, CAPTION_SIZE).y;  // world pixels: text scales with the zoom
-    draw_outlined_text(canvas, text_, Vec2(box.center().x, box.y + (box.h - th) / 2.0), CAPTION_SIZE, CAPTION,
-                       CAPTION_OUTLINE, OUTLINE, TextAlign::Center);
+    const double th = ui_text::line_height(CAPTION_SIZE);  // world pixels: text scales with the zoom
+    ui_text::draw(canvas, text_, Vec2(box.center().x, box.y + (box.h - th) / 2.0), CAPTION_SIZE, CAPTION,
+                  CAPTION_OUTLINE, OUTLINE, TextAlign::Center);
   }
   canvas.set_world_space(world);
 }

@@ -7,6 +7,7 @@
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "ui/dialogue_box_text.h"
+#include "ui/ui.h"
 #include "world/art.h"
 
 namespace ewt {
@@ -19,27 +20,18 @@ constexpr Color GOLD = Color::hex("f6c443");
 constexpr Color PAPER_DARK = Color::hex("e2cfa6");
 constexpr Color LIGHT_TEXT = Color::hex("f3e3c3");
 constexpr Color BROWN_TEXT = Color::hex("6b5340");
-constexpr Color PAPER = Color::hex("f1e2bf");
 constexpr double PANEL_MARGIN = 18.0;
 
 using Item = TrainingTree::Item;
 
-// Lays the screen out in panel coordinates, measuring text when a canvas
-// is at hand and estimating it otherwise.
+// Lays the screen out in panel coordinates, measuring text in the game font.
 class Layouter {
  public:
-  Layouter(Canvas* canvas, std::vector<Item>& out) : canvas_(canvas), out_(out) {}
+  explicit Layouter(std::vector<Item>& out) : out_(out) {}
 
-  double text_w(std::string_view t, int px) const {
-    return canvas_ ? canvas_->measure_text(t, px).x : 0.55 * px * static_cast<double>(t.size());
-  }
-  double line_h(int px) const { return canvas_ ? line_height(*canvas_, px) : 1.2 * px; }
-  std::vector<std::string> wrap(std::string_view t, int px, double w) const {
-    if (canvas_) return wrap_text(*canvas_, t, px, w);
-    std::vector<std::string> one;
-    if (!t.empty()) one.emplace_back(t);
-    return one;
-  }
+  double text_w(std::string_view t, int px) const { return ui_text::measure(t, px).x; }
+  double line_h(int px) const { return ui_text::line_height(px); }
+  std::vector<std::string> wrap(std::string_view t, int px, double w) const { return ui_text::wrap(t, px, w); }
   // Height of a wrapped label.
   double label_h(std::string_view t, int px, double w) const {
     return line_h(px) * static_cast<double>(std::max<size_t>(1, wrap(t, px, w).size()));
@@ -69,6 +61,13 @@ class Layouter {
     it.border = border;
     it.border_width = bw;
     it.radius = radius;
+    out_.push_back(std::move(it));
+  }
+  void panel(Rect r, Item::Style style) {
+    Item it;
+    it.type = Item::Type::Panel;
+    it.rect = r;
+    it.style = style;
     out_.push_back(std::move(it));
   }
   void picture(Rect r, const TreePicture& p, Rect src = Rect()) {
@@ -269,7 +268,6 @@ class Layouter {
   }
 
  private:
-  Canvas* canvas_;
   std::vector<Item>& out_;
 };
 
@@ -362,11 +360,11 @@ std::string TrainingTree::faction_for(const Match* match, std::string_view sessi
   return faction_for(true, session_mode, match->players[static_cast<size_t>(Defs::LOCAL)].faction);
 }
 
-TrainingTree::TrainingTree(std::string_view faction) : model_(UnitTreeModel::build(faction)) { lay_out(nullptr); }
+TrainingTree::TrainingTree(std::string_view faction) : model_(UnitTreeModel::build(faction)) { lay_out(); }
 
-void TrainingTree::lay_out(Canvas* canvas) {
+void TrainingTree::lay_out() {
   items_.clear();
-  Layouter L(canvas, items_);
+  Layouter L(items_);
   // Sizes first.
   const Vec2 peasant = L.peasant(model_.peasant, {}, 0, false);
   double roads_w = 0.0, roads_h = 0.0;
@@ -389,14 +387,15 @@ void TrainingTree::lay_out(Canvas* canvas) {
   size_ = Vec2(inner_w + 2 * PANEL_MARGIN, 2 * PANEL_MARGIN + head_h + 10.0 + body_h + 10.0 + tip_h);
 
   // Then every part in place.
-  L.box(Rect(0, 0, size_.x, size_.y), PAPER, Color::hex("8a6a4a"), 4.0, 14.0);
+  L.panel(Rect(0, 0, size_.x, size_.y), Item::Style::Paper);
   const double x0 = PANEL_MARGIN;
   double y = PANEL_MARGIN;
   L.label(TITLE, Vec2(x0, y + (head_h - L.line_h(40)) / 2.0), title_w + 4.0, 40, RED, 0, false);
   L.label(line, Vec2(x0 + title_w + 16.0, y + (head_h - L.label_h(line, 19, line_w)) / 2.0), line_w, 19, BROWN_TEXT,
           0, false);
   close_ = Rect(x0 + inner_w - 52.0, y + (head_h - 52.0) / 2.0, 52, 52);
-  L.box(close_, Color::hex("b8402f"), INK, 3.0, 8.0);
+  // A red icon button without a caption.
+  L.panel(close_, Item::Style::RedButton);
   TreePicture icon;
   icon.kind = TreePicture::Kind::Icon;
   icon.number = 9;  // the close cross
@@ -412,7 +411,6 @@ void TrainingTree::lay_out(Canvas* canvas) {
   L.hybrids(model_, Vec2(x0 + peasant.x + 10.0 + roads_w + 16.0, y), body_h, true);
   y += body_h + 10.0;
   L.label(tip, Vec2(x0, y), inner_w, 18, INK, 0, false);
-  laid_out_with_text_ = canvas != nullptr;
 }
 
 double TrainingTree::fit_scale() const {
@@ -430,7 +428,7 @@ void TrainingTree::close() {
   if (closed_) return;
   closed_ = true;
   standing_down_ = true;
-  if (play_sound) play_sound("click");
+  ui_text::play(play_sound, "click");
   closed_signal.emit();
 }
 
@@ -511,7 +509,6 @@ bool TrainingTree::input(const InputEvent& e) {
 void TrainingTree::draw(Canvas& canvas) {
   screen = canvas.size();
   if (closed_) return;
-  if (!laid_out_with_text_) lay_out(&canvas);
   const bool world = canvas.world_space();
   const Vec2 pan = canvas.camera_pan();
   const double zoom = canvas.camera_zoom();
@@ -532,8 +529,18 @@ void TrainingTree::draw(Canvas& canvas) {
         rounded(pts, it.rect.grown(-it.border_width), std::max(0.0, it.radius - it.border_width));
         canvas.fill_polygon(pts, it.fill);
         break;
+      case Item::Type::Panel:
+      {
+        const Ui::Style style = it.style == Item::Style::Paper
+                                    ? Ui::paper(PANEL_MARGIN)
+                                    : Ui::box("assets/ui/buttons/SmallRedSquareButton_Regular.png", 36, 8, 1.0);
+        canvas.set_world_space(false);  // styles draw in screen pixels
+        style->draw(canvas, to_screen(it.rect), s, 1.0);
+        canvas.set_world_space(true);
+      }
+        break;
       case Item::Type::Text:
-        draw_outlined_text(canvas, it.text, it.rect.position(), it.size, it.fill, it.outline, it.border, it.align);
+        ui_text::draw(canvas, it.text, it.rect.position(), it.size, it.fill, it.outline, it.border, it.align);
         break;
       case Item::Type::Arrow:
         draw_arrow(canvas, it.rect);

@@ -65,15 +65,14 @@ class TrainingTree {
   void draw(Canvas& canvas);
 
   Vec2 screen{1280, 720};
-  // The panel and the close button on screen (after the first draw; before
-  // it, as laid out without text measures).
+  // The panel and the close button on screen.
   Rect panel_rect() const { return to_screen(Rect(0, 0, size_.x, size_.y)); }
   Rect close_rect() const { return to_screen(close_); }
   Vec2 panel_size() const { return size_; }
 
   // One thing to draw, in panel coordinates.
   struct Item {
-    enum class Type { Box, Text, Picture, Arrow };
+    enum class Type { Box, Panel, Text, Picture, Arrow };
     Type type = Type::Box;
     Rect rect;
     Color fill;
@@ -86,11 +85,13 @@ class TrainingTree {
     TextAlign align = TextAlign::Left;
     TreePicture picture;
     Rect picture_src;  // a part of the picture's sheet (0 size: the whole picture)
+    enum class Style { Paper, RedButton };
+    Style style = Style::Paper;  // a kit panel
   };
   const std::vector<Item>& items() const { return items_; }
 
  private:
-  void lay_out(Canvas* canvas);
+  void lay_out();
   double fit_scale() const;
   Rect to_screen(Rect r) const;
 
@@ -98,7 +99,6 @@ class TrainingTree {
   std::vector<Item> items_;
   Vec2 size_;
   Rect close_;
-  bool laid_out_with_text_ = false;
 
   bool closed_ = false;
   bool standing_down_ = false;

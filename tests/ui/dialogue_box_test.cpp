@@ -11,6 +11,7 @@
 #include "platform/draw_target.h"
 #include "platform/input_queue.h"
 #include "world/art.h"
+#include "ui/ui.h"
 #include "world/builtin_assets.h"
 
 namespace ewt {
@@ -269,6 +270,7 @@ TEST(DialogueLook, LineWithAPortrait) {
   Assets assets;
   register_builtin_assets(assets);
   Art::init(assets);
+  Ui::init(&assets);
   test::DrawTarget target(1280, 720);
   ASSERT_TRUE(target.ok());
   std::filesystem::create_directories("artefacts");
@@ -299,6 +301,7 @@ TEST(DialogueLook, LineWithAPortrait) {
       EXPECT_NE(c, Color::hex("efdcb4")) << s.speaker;
     }
   }
+  Ui::init(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "world/art.h"
+#include "ui/ui.h"
 #include "world/builtin_assets.h"
 
 namespace ewt {
@@ -210,6 +211,7 @@ TEST(TrainingTreeLook, BothFactions) {
   Assets assets;
   register_builtin_assets(assets);
   Art::init(assets);
+  Ui::init(&assets);
   test::DrawTarget target(1280, 720);
   ASSERT_TRUE(target.ok());
   std::filesystem::create_directories("artefacts");
@@ -226,6 +228,7 @@ TEST(TrainingTreeLook, BothFactions) {
     std::string reason;
     EXPECT_TRUE(target.all().save_png(std::string("artefacts/unit_tree_") + f + ".png", reason)) << reason;
   }
+  Ui::init(nullptr);
 }
 
 }  // namespace
