@@ -8,11 +8,13 @@
 #include "ai/computer_hooks.h"
 #include "platform/assets.h"
 #include "platform/draw_target.h"
+#include "platform/gui_layer.h"
 #include "platform/input_queue.h"
 #include "sim/building.h"
 #include "sim/match.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
+#include "ui/minimap_widget.h"
 #include "world/camera_rig.h"
 #include "world/builtin_assets.h"
 #include "world/fog.h"
@@ -308,6 +310,53 @@ TEST(MinimapLook, SmallAndBigOverASkirmish) {
         shot.get(static_cast<int>(s.rect.x + v.x + v.w / 2.0), static_cast<int>(s.rect.y + v.y + 0.5)),
         WHITE, 40));
   }
+}
+
+// The minimap inside an interface layer, as the HUD's frame holds it: a tap
+// by touch opens once, a press on the big form moves the camera.
+TEST_F(MinimapFixture, InsideAnInterfaceLayer) {
+  InputQueue queue;
+  gui::GuiLayer layer;
+  layer.attach(queue, 10);
+  layer.set_view_size(Vec2(1280, 720));
+  auto& w = layer.base().make<MinimapWidget>();
+  w.min_size = Vec2(200, 120);
+  w.set_pin(1, 0, -8, 8);
+  w.grow_h = gui::Grow::Begin;
+  w.map.game = &m;
+  w.map.cam = &cam;
+  w.map.opens_big = true;
+  w.map.enter();
+  int taps = 0, releases = 0, world = 0;
+  Connection a = w.map.tapped_small.connect([&] {
+    ++taps;
+    w.map.opens_big = false;
+  });
+  Connection b = w.map.released.connect([&] { ++releases; });
+  auto send = [&](const InputEvent& e) {
+    queue.inject(e);
+    queue.dispatch([&](const InputEvent&) {
+      ++world;
+      return false;
+    });
+  };
+  layer.layout();
+  const Rect r = w.global_rect();
+  ASSERT_EQ(r, Rect(1280 - 8 - 200, 8, 200, 120));
+  const Vec2 before = cam.position;
+  send(InputEvent::touch_down(0, r.center()));
+  send(InputEvent::touch_up(0, r.center()));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(cam.position, before);
+  // Now big: a click at its centre moves the camera to the world's centre
+  // (the view is held inside the map's bounds) and the release closes it.
+  cam.screen_size = Vec2(320, 180);
+  send(InputEvent::mouse_button(MouseButton::Left, true, r.center()));
+  EXPECT_EQ(cam.position, Vec2(1280, 768));
+  send(InputEvent::mouse_button(MouseButton::Left, false, r.center()));
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(world, 0);
 }
 
 }  // namespace
