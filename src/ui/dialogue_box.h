@@ -37,6 +37,7 @@
 #include "platform/color.h"
 #include "platform/image.h"
 #include "platform/input_event.h"
+#include "platform/input_queue.h"
 
 namespace ewt {
 
@@ -109,6 +110,11 @@ class Dialogue {
   void frame(double dt);
   // The catcher and the keys; true when the event was taken.
   bool input(const InputEvent& e);
+  // Registers input() with the queue at LAYER's priority, for as long as
+  // this lives (or until attached again).
+  void attach(InputQueue& queue) {
+    input_conn_ = queue.add_handler(LAYER, [this](const InputEvent& e) { return input(e); });
+  }
   void draw(Canvas& canvas);
 
   // --- what shows (read by the view, the stories and the tests) ---
@@ -151,6 +157,7 @@ class Dialogue {
   static size_t prefix_bytes(std::string_view utf8, int n);
 
  private:
+  Connection input_conn_;
   struct Pending {
     std::vector<DialogueLine> lines;
     std::function<void()> done;

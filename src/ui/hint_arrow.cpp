@@ -13,6 +13,14 @@ void HintArrow::set_target(Target target) {
   placement_.reset();
 }
 
+HintArrow::Target HintArrow::follow(gui::WidgetRef<> widget) {
+  return [widget]() -> std::optional<Rect> {
+    gui::Widget* w = widget.get();
+    if (w == nullptr || w->freeing() || !w->visible_in_tree()) return std::nullopt;
+    return w->global_rect();
+  };
+}
+
 HintArrow::Placement HintArrow::place(Rect r, Vec2 screen, double bob) {
   const Vec2 c = r.center();
   if (c.x < screen.x * 0.15) return {Vec2(r.right() + GAP + bob, c.y), Vec2(1, 0)};

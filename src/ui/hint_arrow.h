@@ -15,6 +15,7 @@
 
 #include "core/geometry.h"
 #include "platform/color.h"
+#include "platform/gui_widget.h"
 
 namespace ewt {
 
@@ -39,6 +40,9 @@ class HintArrow {
 
   // Points at a target; an empty function points at nothing and hides the arrow.
   void set_target(Target target);
+  // A target that follows a widget of the interface kit by its handle:
+  // its rectangle on screen while it lives and it and every parent show.
+  static Target follow(gui::WidgetRef<> widget);
   bool has_target() const { return static_cast<bool>(target_); }
 
   // Once per drawn frame: the clock runs, and the arrow follows its target.

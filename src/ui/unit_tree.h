@@ -26,6 +26,7 @@
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/input_event.h"
+#include "platform/input_queue.h"
 #include "ui/unit_tree_model.h"
 
 namespace ewt {
@@ -60,6 +61,11 @@ class TrainingTree {
 
   // Every pointer event while open; afterwards only the closing gesture's.
   bool input(const InputEvent& e);
+  // Registers input() with the queue at LAYER's priority, for as long as
+  // this lives (or until attached again).
+  void attach(InputQueue& queue) {
+    input_conn_ = queue.add_handler(LAYER, [this](const InputEvent& e) { return input(e); });
+  }
   // At the end of each drawn frame.
   void frame(double dt);
   void draw(Canvas& canvas);
@@ -91,6 +97,7 @@ class TrainingTree {
   const std::vector<Item>& items() const { return items_; }
 
  private:
+  Connection input_conn_;
   void lay_out();
   double fit_scale() const;
   Rect to_screen(Rect r) const;

@@ -185,7 +185,7 @@ TEST(Dialogue, KeysActOnFreshPressesOnly) {
 class DialogueTap : public ::testing::Test {
  protected:
   void SetUp() override {
-    catcher = queue.add_handler(Dialogue::LAYER, [this](const InputEvent& e) { return d.input(e); });
+    d.attach(queue);
     button = queue.add_handler(10, [this](const InputEvent& e) {
       if (e.type != InputType::MouseButton || e.button != MouseButton::Left || !button_rect.contains(e.pos))
         return false;
@@ -210,7 +210,7 @@ class DialogueTap : public ::testing::Test {
 
   Dialogue d;
   InputQueue queue;
-  Connection catcher, button;
+  Connection button;
   Rect button_rect{1060, 560, 100, 100};  // an action button in the bottom-right corner
   bool button_down = false;
   int button_presses = 0, world_events = 0;

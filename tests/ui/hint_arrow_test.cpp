@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/draw_target.h"
+#include "platform/gui_layer.h"
 
 namespace ewt {
 namespace {
@@ -78,6 +79,31 @@ TEST(HintArrow, ShowsOnlyWhileItsTargetExistsAndShows) {
   EXPECT_FALSE(arrow.visible());
   arrow.set_target({});
   arrow.frame(0.016, SCREEN);
+  EXPECT_FALSE(arrow.visible());
+}
+
+TEST(HintArrow, FollowsAKitWidgetByItsHandle) {
+  gui::GuiLayer layer;
+  layer.set_view_size(SCREEN);
+  auto& column = layer.base().make<gui::Widget>();
+  column.set_pin(0, 0, 10, 400);
+  auto& button = column.make<gui::Widget>();
+  button.min_size = Vec2(80, 80);
+  layer.layout();
+  HintArrow arrow;
+  arrow.set_target(HintArrow::follow(button.ref()));
+  arrow.frame(0.0, SCREEN);
+  ASSERT_TRUE(arrow.visible());
+  EXPECT_EQ(arrow.placement()->tip, Vec2(96, 440));
+  column.visible = false;  // a hidden parent hides it
+  arrow.frame(0.0, SCREEN);
+  EXPECT_FALSE(arrow.visible());
+  column.visible = true;
+  arrow.frame(0.0, SCREEN);
+  EXPECT_TRUE(arrow.visible());
+  button.queue_free();
+  layer.end_frame();  // freed
+  arrow.frame(0.0, SCREEN);
   EXPECT_FALSE(arrow.visible());
 }
 

@@ -139,7 +139,7 @@ class TreeTap : public ::testing::Test {
  protected:
   void SetUp() override {
     tree.play_sound = [this](const std::string& s) { sounds.push_back(s); };
-    overlay = queue.add_handler(TrainingTree::LAYER, [this](const InputEvent& e) { return tree.input(e); });
+    tree.attach(queue);
     button = queue.add_handler(10, [this](const InputEvent& e) {
       if (e.type != InputType::MouseButton || e.button != MouseButton::Left || !button_rect.contains(e.pos))
         return false;
@@ -163,7 +163,7 @@ class TreeTap : public ::testing::Test {
 
   TrainingTree tree{"human"};
   InputQueue queue;
-  Connection overlay, button;
+  Connection button;
   Rect button_rect{8, 8, 120, 40};  // in the shade, outside the panel
   std::vector<std::string> sounds;
   bool down = false;
