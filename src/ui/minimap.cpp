@@ -24,6 +24,11 @@ bool Minimap::shows(const Entity& e, const Fog* fog) {
   return fog == nullptr || !fog->is_hidden(e);
 }
 
+const Fog* Minimap::active_fog() const {
+  if (fog != nullptr) return fog;
+  return game != nullptr ? dynamic_cast<const Fog*>(game->fog.get()) : nullptr;
+}
+
 void Minimap::enter() {
   terrain_ = game != nullptr ? MinimapPicture::build(game->map) : Image();
   redraw_t_ = 0.0;
@@ -59,15 +64,20 @@ void Minimap::redraw() {
   view_.reset();
   if (game == nullptr) return;
   const Vec2 k = scale();
+  const Fog* f = active_fog();
   for (const Entity* e : game->actors()) {
-    if (e == nullptr || !shows(*e, fog)) continue;
+    if (e == nullptr || !shows(*e, f)) continue;
     dots_.push_back({Vec2(e->pos.x * k.x, e->pos.y * k.y), e->is_building() ? BUILDING_DOT : UNIT_DOT,
                      dot_color(e->owner_id)});
   }
+  std::optional<Rect> v;
   if (cam != nullptr) {
-    const Rect v = cam->view_rect();
-    view_ = Rect(v.x * k.x, v.y * k.y, v.w * k.x, v.h * k.y);
+    v = cam->view_rect();
+  } else if (view_rect) {
+    v = view_rect();
   }
+  if (v && v->position().is_finite() && v->size().is_finite())
+    view_ = Rect(v->x * k.x, v->y * k.y, v->w * k.x, v->h * k.y);
 }
 
 void Minimap::draw(Canvas& canvas) {
@@ -92,8 +102,12 @@ void Minimap::draw(Canvas& canvas) {
 }
 
 void Minimap::snap_camera(Vec2 screen) {
-  if (cam == nullptr) return;
-  cam->snap_to(world_point(screen - rect.position()));
+  const Vec2 p = world_point(screen - rect.position());
+  if (cam != nullptr) {
+    cam->snap_to(p);
+  } else if (look_at) {
+    look_at(p);
+  }
 }
 
 bool Minimap::input(const InputEvent& e) {

@@ -22,6 +22,7 @@
 //
 // Presentation only: it reads the match, the camera and the local fog, and
 // never the match's random generator.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,7 +57,12 @@ class Minimap {
   // --- set by the owner ---
   Match* game = nullptr;
   CameraRig* cam = nullptr;
-  // The local player's fog; none shows every actor.
+  // Without a camera rig: the camera's view in world pixels, and the move
+  // of the camera to a world point.
+  std::function<Rect()> view_rect;
+  std::function<void(Vec2)> look_at;
+  // The local player's fog; none: the match's own fog when it has one,
+  // else every actor shows.
   const Fog* fog = nullptr;
   // True while the map is in its small form.
   bool opens_big = false;
@@ -91,6 +97,9 @@ class Minimap {
   // Whether an actor gets a dot: living, not a resource node, not hidden
   // by the fog.
   static bool shows(const Entity& e, const Fog* fog);
+
+  // The fog the dots follow now (see `fog`).
+  const Fog* active_fog() const;
 
   const Image& terrain() const { return terrain_; }
   const std::vector<Dot>& dots() const { return dots_; }

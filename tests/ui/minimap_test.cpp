@@ -142,6 +142,27 @@ TEST_F(MinimapFixture, ViewFrameAndRedrawCadence) {
   EXPECT_NE(*map.view_frame(), before);
 }
 
+TEST_F(MinimapFixture, WithoutACameraRigAndWithTheMatchsFog) {
+  Unit* far_enemy = m.spawn_unit(1, "warrior", at_cell(38, 22));
+  m.spawn_unit(0, "pawn", at_cell(2, 2));
+  auto fog = std::make_unique<Fog>();
+  fog->setup(m, Value());
+  m.fog = std::move(fog);
+  std::vector<Vec2> looks;
+  map.cam = nullptr;
+  map.view_rect = [] { return Rect(256, 128, 640, 384); };
+  map.look_at = [&](Vec2 p) { looks.push_back(p); };
+  map.redraw();
+  EXPECT_EQ(dot_near(far_enemy->pos), nullptr);  // the match's own fog hides it
+  EXPECT_EQ(map.dots().size(), 1u);
+  const Vec2 k = map.scale();
+  EXPECT_EQ(*map.view_frame(), Rect(256 * k.x, 128 * k.y, 640 * k.x, 384 * k.y));
+  map.opens_big = false;
+  EXPECT_TRUE(map.input(InputEvent::mouse_button(MouseButton::Left, true, map.rect.center())));
+  ASSERT_EQ(looks.size(), 1u);
+  EXPECT_EQ(looks[0], Vec2(1280, 768));
+}
+
 TEST_F(MinimapFixture, ZeroSizesNeverDivide) {
   Match empty;
   empty.map.reset_grid(0, 0);
