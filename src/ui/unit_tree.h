@@ -15,6 +15,11 @@
 //
 // The panel is laid out at its own size and drawn scaled down to fit a
 // smaller screen.
+//
+// Opening it anywhere (the HUD, the title's "Unit Tree", the runner's
+// picture): make one with faction_for(...), attach() it to the App's input
+// queue, call frame() at the end of every frame and draw() above the other
+// interface layers, and free it once gone().
 #include <cstdint>
 #include <functional>
 #include <string>
