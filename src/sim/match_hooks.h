@@ -70,6 +70,10 @@ class LockstepBase {
   virtual bool step(double /*delta*/) { return true; }
   // A command of this machine's clan, to be sent for a later turn.
   virtual void local(const Value& /*cmd*/) {}
+  // The incarnation of the network match (one more after every resync), and
+  // the resyncs this host started in the whole network game.
+  virtual int64_t epoch() const { return 0; }
+  virtual int64_t resyncs() const { return 0; }
 };
 
 // The local clan's seen and visible cells.
@@ -128,6 +132,12 @@ class SaveSlotBase {
   // Captures the match now (main thread) and writes it, in the background
   // when asked.
   virtual void write(Match& match, bool background) = 0;
+  // The pause menu's save: writes now and answers "" once the game is on
+  // disk, else why it is not (a refusal, or "Save failed: " and the reason).
+  virtual std::string save_now(Match& match) {
+    write(match, false);
+    return "";
+  }
   // Deletes the saved game.
   virtual void remove() = 0;
 };
