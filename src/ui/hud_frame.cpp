@@ -90,6 +90,7 @@ void Hud::frame(double dt) {
   ++frames_;
   layer.frame(dt);
   for (auto& [name, part] : parts_) part->frame(*this, dt);
+  if (HudMinimapFrame* f = minimap.get()) f->frame(dt);
   // 1. Ping (network games).
   if (gui::Label* pl = ping_label_.get()) {
     if (game && (game->lockstep || !game->net_slots.empty())) {

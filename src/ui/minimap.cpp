@@ -80,22 +80,25 @@ void Minimap::redraw() {
     view_ = Rect(v->x * k.x, v->y * k.y, v->w * k.x, v->h * k.y);
 }
 
-void Minimap::draw(Canvas& canvas) {
+void Minimap::draw(Canvas& canvas, double alpha) {
   if (!(rect.w > 0.0) || !(rect.h > 0.0)) return;
+  alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+  if (alpha <= 0.0) return;
+  auto faded = [alpha](Color c) { return c.with_alpha(static_cast<uint8_t>(std::lround(c.a * alpha))); };
   if (rect.size() != drawn_size_) redraw();
   const bool world = canvas.world_space();
   canvas.set_world_space(false);
   if (!terrain_.empty()) {
-    canvas.draw_image(terrain_, Rect(0, 0, terrain_.width(), terrain_.height()), rect);
+    canvas.draw_image(terrain_, Rect(0, 0, terrain_.width(), terrain_.height()), rect, faded(WHITE));
   }
   canvas.set_clip(rect);
   for (const Dot& d : dots_) {
     const double h = d.side / 2.0;
-    canvas.fill_rect(Rect(rect.x + d.at.x - h, rect.y + d.at.y - h, d.side, d.side), d.color);
+    canvas.fill_rect(Rect(rect.x + d.at.x - h, rect.y + d.at.y - h, d.side, d.side), faded(d.color));
   }
   if (view_) {
     const Rect v(rect.x + view_->x, rect.y + view_->y, view_->w, view_->h);
-    canvas.draw_rect(v, WHITE.with_alpha(static_cast<uint8_t>(std::lround(255 * VIEW_ALPHA))), VIEW_LINE);
+    canvas.draw_rect(v, faded(WHITE.with_alpha(static_cast<uint8_t>(std::lround(255 * VIEW_ALPHA)))), VIEW_LINE);
   }
   canvas.clear_clip();
   canvas.set_world_space(world);

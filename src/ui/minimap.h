@@ -80,7 +80,8 @@ class Minimap {
   void frame(double dt);
   // Rebuilds the dots and the camera frame now.
   void redraw();
-  void draw(Canvas& canvas);
+  // alpha multiplies the whole picture (a fading interface).
+  void draw(Canvas& canvas, double alpha = 1.0);
   // True when the event was taken.
   bool input(const InputEvent& e);
 

@@ -14,7 +14,10 @@
 #include "sim/match.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
+#include "ui/hud.h"
+#include "ui/hud_minimap_frame.h"
 #include "ui/minimap_widget.h"
+#include "ui/hud_fixture.h"
 #include "world/camera_rig.h"
 #include "world/builtin_assets.h"
 #include "world/fog.h"
@@ -378,6 +381,41 @@ TEST_F(MinimapFixture, InsideAnInterfaceLayer) {
   send(InputEvent::mouse_button(MouseButton::Left, false, r.center()));
   EXPECT_EQ(releases, 1);
   EXPECT_EQ(world, 0);
+}
+
+// In the HUD's frame: the map redraws on the HUD's frames, and a tap on the
+// big map's shade closes it without pressing the Menu button under it.
+TEST(MinimapInTheHud, RedrawsAndTheShadeTakesItsWholeTap) {
+  test::HudRig r;
+  HudMinimapFrame* f = r.hud->minimap.get();
+  ASSERT_NE(f, nullptr);
+  const int before = f->map().redraws();
+  for (int i = 0; i < 64; ++i) r.step(1.0 / 64.0);
+  EXPECT_GE(f->map().redraws() - before, 4);
+  EXPECT_FALSE(f->map().dots().empty());
+  ASSERT_TRUE(f->map().view_frame().has_value());
+
+  gui::Widget* menu = r.hud->named("menu");
+  ASSERT_NE(menu, nullptr);
+  for (bool touch : {true, false}) {
+    r.hud->set_map_mode(1);
+    r.step();
+    ASSERT_FALSE(f->global_rect().contains(r.centre(menu)));
+    if (touch) {
+      r.tap(menu);  // lands on the shade over the Menu button
+    } else {
+      r.click(menu);
+    }
+    r.step();
+    EXPECT_EQ(r.hud->map_mode, 0) << touch;
+    EXPECT_FALSE(r.m.paused) << touch;
+    EXPECT_EQ(r.modal_button("Resume"), nullptr) << touch;
+  }
+  // With the big map closed the same tap opens the menu.
+  r.tap(menu);
+  r.step();
+  EXPECT_NE(r.modal_button("Resume"), nullptr);
+  EXPECT_EQ(r.world_events, 0);
 }
 
 }  // namespace
