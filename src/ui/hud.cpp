@@ -11,6 +11,7 @@
 #include "sim/match.h"
 #include "sound/sfx.h"
 #include "ui/hud_attack_button.h"
+#include "ui/hint_arrow.h"
 #include "ui/hud_minimap_frame.h"
 #include "ui/hud_round_button.h"
 #include "ui/hud_text.h"
@@ -588,6 +589,9 @@ void Hud::point_at_button(const std::string& name) {
   else if (name == "archery_btn") t = find_button(faction_word("archery"));
   else if (name == "well_btn") t = find_button(faction_word("well"));
   if (t) hint_target = t->ref();
+  // Made on first use; it shows only while its target shows.
+  if (!hint) hint = std::make_unique<HintArrow>();
+  hint->set_target(t ? HintArrow::follow(hint_target) : HintArrow::Target());
 }
 
 void Hud::run_starter(const std::function<void()>& starter, const char* what) {

@@ -43,6 +43,7 @@ namespace ewt {
 class Canvas;
 class Match;
 class HudAttackButton;
+class HintArrow;
 class HudMinimapFrame;
 
 struct ObjectiveItem {
@@ -128,6 +129,7 @@ class Hud : public HudBase {
   gui::WidgetRef<> sel_panel, powers_box, army_chip, chat_box;
   // Which button a named target points at now (null: none), and its name.
   gui::WidgetRef<> hint_target;
+  std::unique_ptr<HintArrow> hint;  // the hint arrow, made by the first point_at_button
   std::string hint_name;
 
   // --- looking in (tests, the runner, the screenshot tool) ---

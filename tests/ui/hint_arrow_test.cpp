@@ -7,6 +7,8 @@
 
 #include "platform/draw_target.h"
 #include "platform/gui_layer.h"
+#include "ui/hud.h"
+#include "ui/hud_fixture.h"
 
 namespace ewt {
 namespace {
@@ -115,8 +117,8 @@ TEST(HintArrowLook, AtAButtonAndAtTheMinimapFrame) {
     Rect widget;
     const char* file;
   };
-  for (Shot s : {Shot{Rect(12, 420, 80, 80), "artefacts/hint_arrow_button.png"},
-                 Shot{Rect(1118, 8, 150, 94), "artefacts/hint_arrow_minimap.png"}}) {
+  for (Shot s : {Shot{Rect(12, 420, 80, 80), "artefacts/hint_arrow_plain_button.png"},
+                 Shot{Rect(1118, 8, 150, 94), "artefacts/hint_arrow_plain_minimap.png"}}) {
     HintArrow arrow;
     arrow.set_target([r = s.widget]() -> std::optional<Rect> { return r; });
     arrow.frame(0.0, SCREEN);
@@ -133,6 +135,47 @@ TEST(HintArrowLook, AtAButtonAndAtTheMinimapFrame) {
     std::string reason;
     EXPECT_TRUE(shot.save_png(s.file, reason)) << reason;
   }
+}
+
+// The HUD's pointer: point_at_button aims the arrow at its named widgets.
+TEST(HintArrowInTheHud, PointsAtNamedButtonsAndTheMinimapFrame) {
+  test::HudRig r;
+  std::filesystem::create_directories("artefacts");
+  struct Case {
+    const char* name;
+    bool shown;
+    Vec2 dir;
+    const char* shot;
+  };
+  const Case cases[] = {
+      {"build", true, Vec2(1, 0), "artefacts/hint_arrow_button.png"},   // the quick bar, left column
+      {"map", true, Vec2(0, 1), "artefacts/hint_arrow_minimap.png"},    // the top-right corner: below it
+      {"group1", true, Vec2(1, 0), nullptr},  // top left: the left-column rule comes first
+      {"attack", false, Vec2(), nullptr},                                // no Attack button on the desktop
+      {"nonsense", false, Vec2(), nullptr},
+  };
+  for (const Case& c : cases) {
+    r.hud->point_at_button(c.name);
+    r.step();
+    ASSERT_NE(r.hud->hint, nullptr);
+    EXPECT_EQ(r.hud->hint->visible(), c.shown) << c.name;
+    if (!c.shown) continue;
+    EXPECT_EQ(r.hud->hint->placement()->dir, c.dir) << c.name;
+    if (c.shot) {
+      std::string reason;
+      EXPECT_TRUE(r.shot().save_png(c.shot, reason)) << reason;
+    }
+  }
+  // A target that hides takes the arrow with it, and brings it back.
+  r.hud->point_at_button("build");
+  r.step();
+  r.hud->set_cinematic(true);  // the quick bar goes transparent, the corner hides
+  r.hud->point_at_button("map");
+  r.step();
+  EXPECT_FALSE(r.hud->hint->visible());
+  r.hud->set_cinematic(false);
+  r.step();
+  EXPECT_TRUE(r.hud->hint->visible());
 }
 
 }  // namespace
