@@ -193,8 +193,15 @@ void Hud::draw(Canvas& canvas) {
   set_view_size(canvas.size());
   layer.draw(canvas);
   if (hint) hint->draw(canvas);
+  if (tree_) tree_->draw(canvas);  // above the whole HUD
 }
 
-void Hud::end_frame() { layer.end_frame(); }
+void Hud::end_frame() {
+  layer.end_frame();
+  if (tree_) {
+    tree_->frame(0.0);
+    if (tree_->gone()) tree_.reset();
+  }
+}
 
 }  // namespace ewt

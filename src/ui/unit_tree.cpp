@@ -424,11 +424,11 @@ Rect TrainingTree::to_screen(Rect r) const {
   return Rect(origin.x + r.x * s, origin.y + r.y * s, r.w * s, r.h * s);
 }
 
-void TrainingTree::close() {
+void TrainingTree::close(bool click) {
   if (closed_) return;
   closed_ = true;
   standing_down_ = true;
-  ui_text::play(play_sound, "click");
+  if (click) ui_text::play(play_sound, "click");
   closed_signal.emit();
 }
 

@@ -59,7 +59,8 @@ class TrainingTree {
   std::function<void(const std::string&)> play_sound;
   Signal<> closed_signal;
 
-  void close();
+  // click false: the caller has already played its own click (a button).
+  void close(bool click = true);
   bool closed() const { return closed_; }
   // Closed, and the gesture that closed it is over: the owner may free it.
   bool gone() const { return closed_ && !standing_down_ && fingers_.empty() && buttons_ == 0 && !twin_down_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "world/art.h"
+#include "ui/hud.h"
+#include "ui/hud_fixture.h"
 #include "ui/ui.h"
 #include "world/builtin_assets.h"
 
@@ -205,6 +208,37 @@ TEST_F(TreeTap, CloseButtonActsOnItsRelease) {
   EXPECT_TRUE(other.input(InputEvent::mouse_button(MouseButton::Left, true, other.panel_rect().center())));
   EXPECT_TRUE(other.input(InputEvent::mouse_button(MouseButton::Left, false, c)));
   EXPECT_FALSE(other.closed());
+}
+
+// From the HUD: the T button and key toggle it, its faction follows the
+// session's mode and the local clan, and a tap on its shade over a HUD
+// button closes it without pressing that button.
+TEST(TrainingTreeInTheHud, OpensTogglesAndTakesItsClosingTap) {
+  std::string mode = "skirmish";
+  test::HudRig r({1280, 720}, [&](HudEnv& e) { e.session_mode = [&] { return mode; }; });
+  r.m.players[static_cast<size_t>(Defs::LOCAL)].faction = "goblin";
+  r.click(r.hud->named("unit_tree"));
+  ASSERT_NE(r.hud->unit_tree(), nullptr);
+  EXPECT_EQ(r.hud->unit_tree()->model().faction, "goblin");
+  r.hud->open_unit_tree();  // the T key closes it
+  r.step();
+  EXPECT_EQ(r.hud->unit_tree(), nullptr);
+  mode = "tutorial";
+  r.hud->open_unit_tree();
+  ASSERT_NE(r.hud->unit_tree(), nullptr);
+  EXPECT_EQ(r.hud->unit_tree()->model().faction, "human");
+  // The Build quick button lies under the shade, outside the panel.
+  gui::Widget* build = r.hud->named("build");
+  ASSERT_FALSE(r.hud->unit_tree()->panel_rect().contains(r.centre(build)));
+  r.sounds.clear();
+  r.tap(build);
+  EXPECT_EQ(r.hud->unit_tree(), nullptr);
+  EXPECT_EQ(r.sounds, std::vector<std::string>{"click"});  // the tree's close, not the button's press
+  auto builders = [&] { return std::count(r.fake.calls.begin(), r.fake.calls.end(), "builder"); };
+  EXPECT_EQ(builders(), 0);
+  r.tap(build);  // with the tree gone the button works
+  EXPECT_EQ(builders(), 1);
+  EXPECT_EQ(r.world_events, 0);
 }
 
 TEST(TrainingTreeLook, BothFactions) {
