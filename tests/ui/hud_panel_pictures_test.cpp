@@ -54,7 +54,6 @@ TEST(HudPanelPictures, EveryButtonAndPortraitHasAPicture) {
                                                         << c.portrait.what;
         for (const PanelButton& b : c.buttons) {
           if (b.picture.kind == PanelPicture::Kind::None) continue;
-          if (b.picture.path.rfind("assets/ui/", 0) == 0) continue;  // interface sheets: not drawn yet
           EXPECT_NE(resolve_picture(b.picture), nullptr) << b.caption << " " << b.picture.path << b.picture.what;
         }
       }
