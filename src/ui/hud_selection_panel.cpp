@@ -15,7 +15,7 @@ gui::Panel& SelectionPanel::build(gui::Widget& parent) {
   auto panel = std::make_unique<gui::Panel>(Ui::wood(12.0, 2.0));
   panel->name = "sel_panel";
   panel->visible = false;
-  Ui::pin(*panel, 0.5, 1.0, 0.0, -4.0);
+  Ui::pin(*panel, 0.5, 1.0, 0.0, -BOTTOM_GAP);
   auto& row = panel->make<gui::Box>(false, 8.0);
 
   auto& portrait = row.make<gui::ImageRect>(nullptr, Vec2(PORTRAIT, PORTRAIT));
@@ -24,11 +24,11 @@ gui::Panel& SelectionPanel::build(gui::Widget& parent) {
 
   auto& text = row.make<gui::Box>(true, 2.0);
   text.size_v = gui::SHRINK_CENTER;
-  text.min_size = Vec2(INFO_W, 0.0);
-  auto name = Ui::label("", 24, Ui::CREAM, 6);
+  text.min_size = Vec2(TEXT_MIN_W, 0.0);
+  auto name = Ui::label("", 22, Ui::CREAM, 6);
   sel_name = name->template ref<gui::Label>();
   text.add(std::move(name));
-  auto info = Ui::label("", 17, Ui::CREAM, 5);
+  auto info = Ui::label("", 16, Ui::CREAM, 4);
   info->wrap_width = INFO_W;
   sel_info = info->template ref<gui::Label>();
   text.add(std::move(info));
@@ -58,7 +58,28 @@ gui::Panel& SelectionPanel::build(gui::Widget& parent) {
 
 bool SelectionPanel::shown() const { return sel_panel && sel_panel->visible; }
 
-double SelectionPanel::content_width() const { return sel_panel ? sel_panel->minimum_size().x : 0.0; }
+double SelectionPanel::content_width() const {
+  if (!sel_panel) return 0.0;
+  double w = sel_panel->minimum_size().x;
+  // The scrolling row asks only for one button; the panel wants all of it.
+  if (actions_scroll && actions) w += actions->minimum_size().x - actions_scroll->minimum_size().x;
+  return w;
+}
+
+void SelectionPanel::place(double hud_width, double right_clear) {
+  gui::Panel* p = sel_panel.get();
+  if (p == nullptr) return;
+  double left = 96.0, right = right_clear;
+  if (!touch) left = right = std::max(96.0, (hud_width - content_width()) / 2.0);
+  const double h = p->minimum_size().y;
+  p->anchor[0] = 0.0;
+  p->anchor[2] = 1.0;
+  p->anchor[1] = p->anchor[3] = 1.0;
+  p->offset[0] = left;
+  p->offset[2] = -right;
+  p->offset[1] = -h - BOTTOM_GAP;
+  p->offset[3] = -BOTTOM_GAP;
+}
 
 void SelectionPanel::refresh(const SelectionView& v) {
   view_ = v;
@@ -99,7 +120,7 @@ void SelectionPanel::apply_greys() {
 
 std::unique_ptr<gui::Button> SelectionPanel::make_button(size_t i) {
   const PanelButton& pb = content_.buttons[i];
-  std::unique_ptr<gui::Button> b = Ui::icon_button(resolve_picture(pb.picture), pb.caption, pb.red);
+  std::unique_ptr<gui::Button> b = Ui::icon_button(fit_picture(resolve_picture(pb.picture), ICON_W, ICON_H), pb.caption, pb.red);
   if (pb.act == PanelAct::Tab) {
     b->min_size = Vec2(BUTTON_W, BUTTON_H / 2.0 - 2.0);
     b->toggle_mode = true;

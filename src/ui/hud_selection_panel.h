@@ -35,7 +35,10 @@ class SelectionPanel {
   static constexpr double PORTRAIT = 46.0;
   static constexpr double BUTTON_W = 80.0;
   static constexpr double BUTTON_H = 86.0;
-  static constexpr double INFO_W = 230.0;
+  static constexpr double INFO_W = 210.0;      // the information text wraps here
+  static constexpr double TEXT_MIN_W = 120.0;
+  static constexpr int ICON_W = 40, ICON_H = 36;  // button pictures fit this box
+  static constexpr double BOTTOM_GAP = 4.0;
 
   SelectionPanel(Match& m, PanelControls& controls);
 
@@ -64,6 +67,10 @@ class SelectionPanel {
   bool shown() const;
   // The width the panel's contents need (the HUD centres the panel on it).
   double content_width() const;
+  // Per frame: spans the bottom edge of a HUD `hud_width` units wide. On the
+  // desktop layout it is centred on its contents (side margins of at least
+  // 96); on the touch layout its right edge keeps `right_clear` units free.
+  void place(double hud_width, double right_clear = 96.0);
 
   gui::WidgetRef<gui::Panel> sel_panel;
   gui::WidgetRef<gui::ImageRect> sel_portrait;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
+#include <algorithm>
 
 #include "platform/assets.h"
 #include "sim/defs.h"
@@ -35,6 +37,20 @@ std::shared_ptr<const Image> first_idle(const SpriteSet& set) {
 }
 
 }  // namespace
+
+std::shared_ptr<const Image> fit_picture(const std::shared_ptr<const Image>& img, int max_w, int max_h) {
+  if (!img || img->empty() || max_w <= 0 || max_h <= 0) return img;
+  if (img->width() <= max_w && img->height() <= max_h) return img;
+  static std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<const Image>, std::shared_ptr<const Image>>> made;
+  auto& slot = made[{img.get(), max_w, max_h}];
+  if (slot.first != img || !slot.second) {
+    const double k = std::min(static_cast<double>(max_w) / img->width(), static_cast<double>(max_h) / img->height());
+    const int w = std::max(1, static_cast<int>(std::lround(img->width() * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(img->height() * k)));
+    slot = {img, std::make_shared<const Image>(img->resized(w, h, true))};
+  }
+  return slot.second;
+}
 
 std::shared_ptr<const Image> resolve_picture(const PanelPicture& p) {
   using K = PanelPicture::Kind;

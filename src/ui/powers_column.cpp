@@ -6,6 +6,9 @@
 #include "sim/command.h"
 #include "sim/defs.h"
 #include "sim/match.h"
+#include "platform/gui_panel.h"
+#include "ui/ui.h"
+#include "world/art.h"
 
 namespace ewt {
 
@@ -66,6 +69,46 @@ Value power_command(const std::string& key) {
   Value v = Command::make("power", Defs::LOCAL);
   v.set("name", Value(key));
   return v;
+}
+
+void apply_power_state(gui::Button& b, const Match& m, const std::string& key, bool touch, bool visible) {
+  const PowerButtonState s = power_state(m, key, touch);
+  b.text = s.caption;
+  b.disabled = s.greyed;
+  b.visible = visible;
+}
+
+gui::Box& PowersColumn::build(gui::Widget& parent) {
+  auto& box = parent.make<gui::Box>(true, 4.0);
+  box.name = "powers_box";
+  Ui::pin(box, 1.0, 1.0, -8.0, -8.0);
+  auto& head = box.make<gui::Panel>(Ui::ribbon(2));
+  head.size_h = gui::SHRINK_CENTER;
+  head.tooltip = "Battle powers: paid with Honour, earned by defeating enemies";
+  head.add(Ui::label("Powers", 20, Ui::CREAM, 4)).h_align = gui::Align::Center;
+  for (const std::string& key : power_keys()) {
+    auto b = Ui::icon_button(key == "horn" ? Art::horn_icon() : Art::mend_icon(), power_label(key));
+    b->min_size = Vec2(96.0, 86.0);
+    b->size_h = gui::SHRINK_CENTER;
+    b->tooltip = power_tooltip(key);
+    b->name = "power_" + key;
+    Match* m = &game_;
+    b->on_pressed = [m, key] {
+      if (power_state(*m, key, false).greyed) return;
+      m->issue_command(power_command(key));
+    };
+    power_buttons[key] = b->template ref<gui::Button>();
+    box.add(std::move(b));
+  }
+  powers_box = box.template ref<gui::Box>();
+  return box;
+}
+
+void PowersColumn::update(bool army_selected, bool force_powers) {
+  const bool visible = powers_visible(army_selected, force_powers);
+  for (auto& [key, ref] : power_buttons) {
+    if (gui::Button* b = ref.get()) apply_power_state(*b, game_, key, false, visible);
+  }
 }
 
 }  // namespace ewt
