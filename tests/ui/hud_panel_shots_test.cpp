@@ -119,8 +119,6 @@ TEST(HudPanelShots, EachLayoutDrawsInsideTheScreen) {
     gui::Widget& root = layer.base().make<gui::Widget>();
     root.scale = s.touch ? 1.5 : 1.0;
     root.fill_parent();
-    root.offset[2] = 1280.0 / root.scale - 1280.0;
-    root.offset[3] = 720.0 / root.scale - 720.0;
     bool army = false;
     for (EntityId id : v.selected) army = army || is_own_soldier(t.m.get_entity(id));
     SelectionPanel panel(t.m, controls);
