@@ -123,6 +123,17 @@ std::string trim_info(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+std::string first_lines(const std::string& s, int n) {
+  size_t from = 0;
+  for (int i = 0; i < n; ++i) {
+    const size_t at = s.find('\n', from);
+    if (at == std::string::npos) return s;
+    if (i == n - 1) return s.substr(0, at);
+    from = at + 1;
+  }
+  return "";
+}
+
 std::string peasant_status(const Match& m, const Building& b) {
   const PlayerState* ps = clan(m, b.owner_id);
   if (ps == nullptr) return "";
@@ -310,8 +321,7 @@ std::vector<PanelButton> build_menu_buttons(const Match& m, const std::string& b
     PanelPicture pic = PanelPicture::of(PanelPicture::Kind::Building);
     pic.what = kind;
     pic.color = "blue";
-    pic.faction = faction;
-    pic.owner = Defs::LOCAL;
+    pic.faction = faction;  // the plain blue set, whatever the clan's colours
     PanelButton b = button(PanelAct::Place, Defs::name_for(kind, faction) + "\n" + cost_text(def->cost), pic);
     b.arg = kind;
     out.push_back(b);

@@ -132,6 +132,8 @@ std::string building_info(const Match& m, const Building& b);
 std::string info_text(const Match& m, const Entity& e);
 // Trims leading and trailing blanks and line breaks.
 std::string trim_info(const std::string& s);
+// The first n lines of a text.
+std::string first_lines(const std::string& s, int n);
 // Whole percent of a 0..1 share (a non-finite share reads 0).
 int whole_percent(double share);
 

@@ -113,7 +113,7 @@ void SelectionPanel::apply_greys() {
     if (gui::Button* b = buttons[i].get()) b->disabled = content_.buttons[i].greyed;
   }
   if (sel_info) {
-    sel_info->text = content_.info;
+    sel_info->text = first_lines(content_.info, INFO_LINES);  // what fits beside the portrait
     sel_info->visible = !content_.info.empty();
   }
 }

@@ -39,6 +39,7 @@ class SelectionPanel {
   static constexpr double TEXT_MIN_W = 120.0;
   static constexpr int ICON_W = 40, ICON_H = 36;  // button pictures fit this box
   static constexpr double BOTTOM_GAP = 4.0;
+  static constexpr int INFO_LINES = 3;
 
   SelectionPanel(Match& m, PanelControls& controls);
 

@@ -24,6 +24,9 @@ TEST(HudPanelInfo, TrimShowsATextThatStartsWithALineBreakFromItsSecondLine) {
   EXPECT_EQ(trim_info("\nInside: 0/3"), "Inside: 0/3");
   EXPECT_EQ(trim_info("  \n \n"), "");
   EXPECT_EQ(trim_info("ON FIRE! Send peasants\nHorses: 1/5\n"), "ON FIRE! Send peasants\nHorses: 1/5");
+  // The panel shows at most three lines.
+  EXPECT_EQ(first_lines("a\nb\nc\nd", 3), "a\nb\nc");
+  EXPECT_EQ(first_lines("a\nb", 3), "a\nb");
 }
 
 struct StatusCase {
