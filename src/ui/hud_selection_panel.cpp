@@ -85,8 +85,23 @@ void SelectionPanel::refresh(const SelectionView& v) {
   view_ = v;
   view_.build_tab = build_tab;
   view_.touch = touch;
-  PanelContent c = build_panel(game_, view_);
   if (!sel_panel) return;
+  // The cheap path first: while the key stands, only a building's text and
+  // the greyed states are looked at again.
+  const std::vector<Entity*> sel = live_selection(game_, view_);
+  const bool chip = touch && !sel.empty() &&
+                    std::all_of(sel.begin(), sel.end(), [](const Entity* e) { return is_own_soldier(e); });
+  if (!sel.empty() && view_.enabled && !chip) {
+    const std::string key = selection_key(game_, view_, sel);
+    if (key == sel_key_ && content_.show == PanelContent::Show::Panel) {
+      sel_panel->visible = true;
+      if (sel.size() == 1 && sel.front()->is_building()) content_.info = info_text(game_, *sel.front());
+      regrey(game_, content_.buttons);
+      apply_greys();
+      return;
+    }
+  }
+  PanelContent c = build_panel(game_, view_);
   if (c.show != PanelContent::Show::Panel) {
     sel_panel->visible = false;
     content_.show = c.show;
@@ -94,15 +109,6 @@ void SelectionPanel::refresh(const SelectionView& v) {
     return;
   }
   sel_panel->visible = true;
-  if (c.key == sel_key_) {
-    content_.show = c.show;
-    // Only a building's text moves between rebuilds (progress, status, growth).
-    const Entity* first = game_.get_entity(c.first);
-    if (first != nullptr && first->is_building() && c.name == content_.name) content_.info = c.info;
-    regrey(game_, content_.buttons);
-    apply_greys();
-    return;
-  }
   sel_key_ = c.key;
   content_ = std::move(c);
   rebuild();
