@@ -61,16 +61,27 @@ bool SelectionPanel::shown() const { return sel_panel && sel_panel->visible; }
 double SelectionPanel::content_width() const {
   if (!sel_panel) return 0.0;
   double w = sel_panel->minimum_size().x;
-  // The scrolling row asks only for one button; the panel wants all of it.
+  // The scrolling row asks only for what it was given; the panel wants all of it.
   if (actions_scroll && actions) w += actions->minimum_size().x - actions_scroll->minimum_size().x;
   return w;
+}
+
+void SelectionPanel::fit_row(double hud_width, double right_clear) {
+  gui::Panel* p = sel_panel.get();
+  gui::ScrollArea* sc = actions_scroll.get();
+  if (p == nullptr || sc == nullptr || !actions) return;
+  const double room = hud_width - SIDE_MARGIN - (touch ? right_clear : SIDE_MARGIN);
+  const double others = p->minimum_size().x - sc->minimum_size().x;
+  const double want = actions->minimum_size().x;
+  sc->min_size.x = std::clamp(want, BUTTON_W, std::max(BUTTON_W, room - others));
 }
 
 void SelectionPanel::place(double hud_width, double right_clear) {
   gui::Panel* p = sel_panel.get();
   if (p == nullptr) return;
-  double left = 96.0, right = right_clear;
-  if (!touch) left = right = std::max(96.0, (hud_width - content_width()) / 2.0);
+  fit_row(hud_width, right_clear);
+  double left = SIDE_MARGIN, right = right_clear;
+  if (!touch) left = right = std::max(SIDE_MARGIN, (hud_width - p->minimum_size().x) / 2.0);
   const double h = p->minimum_size().y;
   p->anchor[0] = 0.0;
   p->anchor[2] = 1.0;

@@ -39,6 +39,7 @@ class SelectionPanel {
   static constexpr double TEXT_MIN_W = 120.0;
   static constexpr int ICON_W = 40, ICON_H = 36;  // button pictures fit this box
   static constexpr double BOTTOM_GAP = 4.0;
+  static constexpr double SIDE_MARGIN = 96.0;
   static constexpr int INFO_LINES = 3;
 
   SelectionPanel(Match& m, PanelControls& controls);
@@ -68,10 +69,14 @@ class SelectionPanel {
   bool shown() const;
   // The width the panel's contents need (the HUD centres the panel on it).
   double content_width() const;
-  // Per frame: spans the bottom edge of a HUD `hud_width` units wide. On the
-  // desktop layout it is centred on its contents (side margins of at least
-  // 96); on the touch layout its right edge keeps `right_clear` units free.
-  void place(double hud_width, double right_clear = 96.0);
+  // Per frame: gives the scrolling row as much of a HUD `hud_width` units
+  // wide as it needs, so the panel's minimum width is what it wants to
+  // show, up to what fits between the side margins (the right one is
+  // `right_clear` on the touch layout).
+  void fit_row(double hud_width, double right_clear = SIDE_MARGIN);
+  // Without a HUD frame (tools, tests): fit_row, then spans the bottom
+  // edge, centred on the contents on the desktop layout.
+  void place(double hud_width, double right_clear = SIDE_MARGIN);
 
   gui::WidgetRef<gui::Panel> sel_panel;
   gui::WidgetRef<gui::ImageRect> sel_portrait;
