@@ -88,7 +88,9 @@ Sfx::Sfx(std::unique_ptr<AudioMixer> mixer, Assets& assets, const std::vector<st
 
   music_bus_ = mixer_->add_bus("Music");
   effects_bus_ = mixer_->add_bus("Effects");
+  voice_bus_ = mixer_->add_bus("Voice");
   if (music_bus_ < 0) music_bus_ = AudioMixer::MASTER;
+  if (voice_bus_ < 0) voice_bus_ = AudioMixer::MASTER;
   if (effects_bus_ < 0) effects_bus_ = AudioMixer::MASTER;
 
   for (int i = 0; i < EFFECT_PLAYERS; ++i) {

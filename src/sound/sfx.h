@@ -2,7 +2,8 @@
 // Sfx: the one audio service of the run. It plays short effects by name
 // (numbered variants, a repeat guard, a fixed pool of players), gates voice
 // lines so they never pile up, and cross-fades music. It owns the buses
-// "Music" and "Effects" and the volume and on/off settings.
+// "Music", "Effects" and "Voice" (where voice chat plays the other players)
+// and the volume and on/off settings.
 //
 // Nothing here touches the match: every random choice (variant, pitch)
 // comes from the unseeded presentation generator. All times are real
@@ -134,6 +135,7 @@ class Sfx : public Service {
   const std::vector<int>& effect_players() const { return effects_; }
   int music_player(int which) const { return music_[which & 1]; }
   int current_music_player() const { return music_[current_]; }
+  int voice_bus() const { return voice_bus_; }
   const std::string& current_track() const { return track_; }
   // The loaded variants of a sound, in listing order (empty when unknown).
   const std::vector<std::shared_ptr<const SoundBuffer>>& variants(std::string_view sound) const;
@@ -161,6 +163,7 @@ class Sfx : public Service {
   PresentationRng rng_;
   int music_bus_ = AudioMixer::MASTER;
   int effects_bus_ = AudioMixer::MASTER;
+  int voice_bus_ = AudioMixer::MASTER;
   std::vector<int> effects_;
   std::array<int, MUSIC_PLAYERS> music_{-1, -1};
   std::array<MusicStream, MUSIC_PLAYERS> streams_;
