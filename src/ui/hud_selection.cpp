@@ -399,13 +399,22 @@ void building_buttons(const Match& m, const Building& b, std::vector<PanelButton
 
 }  // namespace
 
+std::optional<std::string> army_chip_text(const Match& m, const SelectionView& v) {
+  if (!v.touch || !v.enabled) return std::nullopt;
+  const std::vector<Entity*> sel = live_selection(m, v);
+  if (sel.empty() || !std::all_of(sel.begin(), sel.end(), [](const Entity* e) { return is_own_soldier(e); })) {
+    return std::nullopt;
+  }
+  return strf("%d selected: %s", static_cast<int>(sel.size()), kind_summary(sel).c_str());
+}
+
 PanelContent build_panel(const Match& m, const SelectionView& v) {
   PanelContent c;
   const std::vector<Entity*> sel = live_selection(m, v);
   if (sel.empty() || !v.enabled) return c;
-  if (v.touch && std::all_of(sel.begin(), sel.end(), [](const Entity* e) { return is_own_soldier(e); })) {
+  if (auto chip = army_chip_text(m, v)) {
     c.show = PanelContent::Show::ArmyChip;
-    c.chip_text = strf("%d selected: %s", static_cast<int>(sel.size()), kind_summary(sel).c_str());
+    c.chip_text = *chip;
     return c;
   }
   c.show = PanelContent::Show::Panel;

@@ -149,6 +149,9 @@ std::vector<Entity*> live_selection(const Match& m, const SelectionView& v);
 std::vector<Unit*> own_units(const std::vector<Entity*>& sel);
 bool is_own_soldier(const Entity* e);
 std::string selection_key(const Match& m, const SelectionView& v, const std::vector<Entity*>& sel);
+// On the touch layout with own soldiers only selected: the army chip's
+// "%d selected: %s"; else nothing.
+std::optional<std::string> army_chip_text(const Match& m, const SelectionView& v);
 // The whole panel for the present selection, buttons greyed as of now.
 PanelContent build_panel(const Match& m, const SelectionView& v);
 // The buttons of the build menu alone (tabs first), for the local clan.
