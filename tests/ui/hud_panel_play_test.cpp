@@ -6,10 +6,8 @@
 // the armory, attack-moves the army and, once kills have earned the honour,
 // uses Heal All with soldiers selected; then keeps attacking until the
 // match has a result (the computer clan may win).
-//
-// The panel and the powers column stand in their own layer here, and the
-// quick bar's Army and idle buttons ("ARMY", "IDLE") call Controls; the
-// HUD frame takes their place when it is wired into the match.
+// The panel and the powers column stand in a layer of their own here, and
+// the quick bar's Army button and the idle entry call Controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +95,6 @@ class Player {
     for (Unit* u : c->my_units()) army = army || !u->is_pawn();
     powers->update(army, false);
     if ((frame_n++ % 12) == 0) panel->refresh(selection_view(*c, false, panel->build_tab));
-    layer.layout();
     panel->place(1280);
     layer.layout();
     layer.end_frame();
@@ -137,10 +134,16 @@ class Player {
     click(MouseButton::Left, u->pos + Vec2(0.0, -28.0));
     if (c->selected != std::vector<EntityId>{u->id}) box(u->pos - Vec2(20, 50), u->pos + Vec2(20, 10));
   }
+  bool select_army() {
+    c->select_army();
+    return !c->selected.empty();
+  }
+  bool select_idle() {
+    c->select_idle_pawn();
+    return !c->selected.empty();
+  }
   // A HUD button by the start of its caption, pressed with the mouse.
   bool press(const std::string& caption) {
-    if (caption == "ARMY") { c->select_army(); return !c->selected.empty(); }
-    if (caption == "IDLE") { c->select_idle_pawn(); return !c->selected.empty(); }
     gui::Button* b = nullptr;
     for (auto& r : panel->buttons) {
       if (b == nullptr && r.get() && r->text.rfind(caption, 0) == 0 && r->visible_in_tree()) b = r.get();
@@ -181,6 +184,22 @@ class Player {
     }
     return out;
   }
+  // An entity that is still in the match, or null.
+  Entity* live(EntityId id) const {
+    Entity* e = m.get_entity(id);
+    return e != nullptr && !e->dead ? e : nullptr;
+  }
+  // A building still standing and finished.
+  bool finished(EntityId id) const {
+    const Entity* e = live(id);
+    return e != nullptr && e->is_building() && static_cast<const Building*>(e)->complete;
+  }
+  bool select_id(EntityId id) {
+    Entity* e = live(id);
+    if (e == nullptr || !e->is_unit()) return false;
+    select_unit(static_cast<Unit*>(e));
+    return true;
+  }
   int idle_pawns() const {
     int n = 0;
     for (auto item : m.units_by_id) {
@@ -218,69 +237,73 @@ class Player {
 TEST(HudPanelPlay, ASkirmishPlayedThroughTheHud) {
   Player p;
   Match& m = p.m;
-  std::vector<std::string> types;
-  auto watch = [&] {
-    for (const Value& v : m.command_queue) types.push_back(v.get_string("type", ""));
-  };
   Building* castle = p.building(0, "castle");
   ASSERT_NE(castle, nullptr);
+  // Entities are held by id from here on: anything may fall in the fight.
+  const EntityId castle_id = castle->id;
+  const Vec2 home = castle->pos;
+  const Vec2 home_door = castle->door();
   std::vector<Unit*> pawns = p.mine("pawn");
   ASSERT_EQ(pawns.size(), 5u);
 
   // Gather: wood, wood, gold, food.
-  const char* jobs[] = {"wood", "wood", "gold", "food"};
+  const char* jobs[] = {"food", "wood", "food", "gold"};
   for (int i = 0; i < 4; ++i) {
-    ResourceNode* node = m.nearest_resource(jobs[i], castle->pos, 4000.0);
+    ResourceNode* node = m.nearest_resource(jobs[i], home, 4000.0);
     ASSERT_NE(node, nullptr);
     p.select_unit(pawns[i]);
     ASSERT_EQ(p.c->selected, std::vector<EntityId>{pawns[i]->id});
-    watch();
     p.click(MouseButton::Right, node->pos - Vec2(0.0, 20.0));
-    watch();
+    EXPECT_EQ(pawns[i]->res_target, node->id) << jobs[i];
   }
   // A house and a well from the build menu, by the last peasant, who then
   // carries water.
-  Unit* builder = pawns[4];
-  p.select_unit(builder);
+  const EntityId builder = pawns[4]->id;
+  ASSERT_TRUE(p.select_id(builder));
   ASSERT_TRUE(p.press("House"));
   ASSERT_EQ(p.c->place_kind, "house");
-  ASSERT_TRUE(p.place_near(castle->pos, {2, 2}));
+  ASSERT_TRUE(p.place_near(home, {2, 2}));
   Building* house = p.building(0, "house");
   ASSERT_NE(house, nullptr);
-  for (int i = 0; i < 90 && !house->complete; ++i) p.seconds(1.0);
-  ASSERT_TRUE(house->complete);
-  p.select_unit(builder);
+  const EntityId house_id = house->id;
+  for (int i = 0; i < 90 && !p.finished(house_id); ++i) p.seconds(1.0);
+  ASSERT_TRUE(p.finished(house_id));
+  p.select_id(builder);
   ASSERT_TRUE(p.press("Well"));
-  ASSERT_TRUE(p.place_near(castle->pos + Vec2(-250, 150), {2, 2}));
+  ASSERT_TRUE(p.place_near(home + Vec2(-250, 150), {2, 2}));
   Building* well = p.building(0, "well");
   ASSERT_NE(well, nullptr);
-  for (int i = 0; i < 90 && !well->complete; ++i) p.seconds(1.0);
-  ASSERT_TRUE(well->complete);
-  p.select_unit(builder);
-  p.click(MouseButton::Right, well->pos - Vec2(0, 30));
+  const EntityId well_id = well->id;
+  for (int i = 0; i < 90 && !p.finished(well_id); ++i) p.seconds(1.0);
+  ASSERT_TRUE(p.finished(well_id));
+  const Vec2 well_at = p.live(well_id)->pos - Vec2(0, 30);
+  p.select_id(builder);
+  p.click(MouseButton::Right, well_at);
   ASSERT_NE(p.building(0, "house"), nullptr);
 
   // Peasants from the house.
   bool ordered = false;
   for (int i = 0; i < 120 && !ordered; ++i) {
-    p.click(MouseButton::Left, house->pos - Vec2(0, 40));
-    ordered = p.c->selected == std::vector<EntityId>{house->id} && p.press("Peasant");
+    if (p.live(house_id) == nullptr) break;
+    p.click(MouseButton::Left, p.live(house_id)->pos - Vec2(0, 40));
+    ordered = p.c->selected == std::vector<EntityId>{house_id} && p.press("Peasant");
     if (!ordered) p.seconds(1.0);
   }
   EXPECT_TRUE(ordered);
 
   // A barracks from the Army tab, once the wood is in.
   for (int i = 0; i < 240 && !m.can_afford(0, Defs::building_def("barracks")->cost); ++i) p.seconds(1.0);
-  p.select_unit(builder);
+  p.select_id(builder);
   ASSERT_TRUE(p.press("Army"));
   ASSERT_TRUE(p.press("Barracks"));
-  ASSERT_TRUE(p.place_near(castle->pos + Vec2(0, 300), {3, 2}));
+  ASSERT_TRUE(p.place_near(home + Vec2(0, 300), {3, 2}));
   Building* barracks = p.building(0, "barracks");
   ASSERT_NE(barracks, nullptr);
-  for (int i = 0; i < 120 && !barracks->complete; ++i) p.seconds(1.0);
-  ASSERT_TRUE(barracks->complete);
-  p.select_unit(builder);
-  p.click(MouseButton::Right, well->pos - Vec2(0, 30));
+  const EntityId barracks_id = barracks->id;
+  for (int i = 0; i < 120 && !p.finished(barracks_id); ++i) p.seconds(1.0);
+  ASSERT_TRUE(p.finished(barracks_id));
+  p.select_id(builder);
+  p.click(MouseButton::Right, well_at);
 
   // Warriors from the free peasants (the new ones waiting at the door).
   auto convert = [&] {
@@ -297,37 +320,51 @@ TEST(HudPanelPlay, ASkirmishPlayedThroughTheHud) {
 
   // An armory and its first research.
   for (int i = 0; i < 300 && !m.can_afford(0, Defs::building_def("armory")->cost); ++i) p.seconds(1.0);
-  p.select_unit(builder);
+  p.select_id(builder);
   ASSERT_TRUE(p.press("Army"));
   ASSERT_TRUE(p.press("Armory"));
-  ASSERT_TRUE(p.place_near(castle->pos + Vec2(300, 0), {2, 2}));
+  ASSERT_TRUE(p.place_near(home + Vec2(300, 0), {2, 2}));
   Building* armory = p.building(0, "armory");
   ASSERT_NE(armory, nullptr);
-  for (int i = 0; i < 120 && !armory->complete; ++i) p.seconds(1.0);
-  ASSERT_TRUE(armory->complete);
-  p.select_unit(builder);
-  p.click(MouseButton::Right, well->pos - Vec2(0, 30));
+  const EntityId armory_id = armory->id;
+  for (int i = 0; i < 120 && !p.finished(armory_id); ++i) p.seconds(1.0);
+  ASSERT_TRUE(p.finished(armory_id));
+  const Vec2 armory_at = p.live(armory_id)->pos - Vec2(0, 40);
+  p.select_id(builder);
+  p.click(MouseButton::Right, well_at);
   bool researched = false;
   for (int i = 0; i < 300 && !researched; ++i) {
-    p.click(MouseButton::Left, armory->pos - Vec2(0, 40));
+    if (p.live(armory_id) == nullptr) break;
+    p.click(MouseButton::Left, armory_at);
     researched = p.press("Iron Blades");
     if (!researched) p.seconds(1.0);
   }
   EXPECT_TRUE(researched);
 
   // New soldiers gather in front of the castle.
-  p.click(MouseButton::Left, barracks->pos - Vec2(0, 40));
+  ASSERT_NE(p.live(barracks_id), nullptr);
+  const Vec2 barracks_at = p.live(barracks_id)->pos - Vec2(0, 40);
+  p.click(MouseButton::Left, barracks_at);
   ASSERT_TRUE(p.press("Rally"));
-  p.click(MouseButton::Left, castle->door() + Vec2(0, 140));
+  p.click(MouseButton::Left, home_door + Vec2(0, 140));
   EXPECT_FALSE(p.c->rally_mode);
 
-  // A second house for room.
-  for (int i = 0; i < 120 && !m.can_afford(0, Defs::building_def("house")->cost); ++i) p.seconds(1.0);
-  p.select_unit(builder);
-  if (p.press("Village") && p.press("House")) p.place_near(castle->pos + Vec2(-300, -100), {2, 2});
-  p.seconds(20.0);
-  p.select_unit(builder);
-  p.click(MouseButton::Right, well->pos - Vec2(0, 30));
+  // More houses for room, and towers on the enemy's side of the castle.
+  Building* enemy_castle = p.building(1, "castle");
+  ASSERT_NE(enemy_castle, nullptr);
+  const Vec2 towards = (enemy_castle->pos - home) * (1.0 / std::max(1.0, (enemy_castle->pos - home).length()));
+  auto raise = [&](const char* tab, const char* kind, Vec2 near, Cell size) {
+    const BuildingDef* def = Defs::building_def(kind);
+    for (int i = 0; i < 120 && !m.can_afford(0, def->cost); ++i) p.seconds(1.0);
+    if (!p.select_id(builder)) return;
+    if (!p.press(tab) || !p.press(Defs::name_for(kind, "human"))) return;
+    if (!p.place_near(near, size)) return;
+    p.seconds(def->time + 8.0);
+    p.select_id(builder);
+    p.click(MouseButton::Right, well_at);
+  };
+  raise("Village", "house", home - towards * 300.0 + Vec2(0, -100), {2, 2});
+  raise("Village", "house", home - towards * 300.0 + Vec2(0, 150), {2, 2});
 
   // The army grows by the castle and meets the enemy's attacks there; once
   // kills have earned the honour it is healed with Heal All, then it
@@ -343,8 +380,8 @@ TEST(HudPanelPlay, ASkirmishPlayedThroughTheHud) {
       if (p.mine("pawn").size() >= 8) convert();
       next_convert = m.time + 8.0;
       // Idle peasants go to work: wood, food, gold in turn.
-      for (int i = 0; i < 3 && p.idle_pawns() > 0 && p.press("IDLE"); ++i) {
-        static const char* const work[] = {"wood", "food", "wood", "gold"};
+      for (int i = 0; i < 3 && p.idle_pawns() > 0 && p.select_idle(); ++i) {
+        static const char* const work[] = {"food", "food", "wood", "food"};
         const Unit* u = static_cast<const Unit*>(m.get_entity(p.c->selected.front()));
         ResourceNode* node = m.nearest_resource(work[(job_n++) % 4], u->pos, 3000.0);
         if (node != nullptr) p.click(MouseButton::Right, node->pos - Vec2(0.0, 20.0));
@@ -352,14 +389,16 @@ TEST(HudPanelPlay, ASkirmishPlayedThroughTheHud) {
     }
     p.seconds(2.0);
     const size_t army = p.mine("").size();
-    if (!castle->dead && !m.has_hero(0) && m.can_afford(0, Defs::HERO_COST)) {
-      p.click(MouseButton::Left, castle->pos - Vec2(0, 60));
+    Entity* keep = p.live(castle_id);
+    if (keep != nullptr && !m.has_hero(0) && m.can_afford(0, Defs::HERO_COST)) {
+      p.click(MouseButton::Left, home - Vec2(0, 60));
       p.press(Defs::name_for("king", "human"));
     }
-    if (!healed && army > 0 && m.players[0].honour >= 45 && p.press("ARMY")) healed = p.press("Heal All");
+    if (!healed && army > 0 && m.players[0].honour >= 45 && p.select_army()) healed = p.press("Heal All");
     // An enemy by the castle: every soldier at it.
-    const Entity* raider = castle->dead ? nullptr : m.nearest_enemy(*castle, 700.0);
-    if (raider != nullptr && army > 0 && p.press("ARMY")) {
+    keep = p.live(castle_id);
+    const Entity* raider = keep == nullptr ? nullptr : m.nearest_enemy(*keep, 700.0);
+    if (raider != nullptr && army > 0 && p.select_army()) {
       p.click(MouseButton::Right, raider->pos + Vec2(0, -20));
       continue;
     }
@@ -370,11 +409,11 @@ TEST(HudPanelPlay, ASkirmishPlayedThroughTheHud) {
     // towards the enemy; then on to the enemy's castle.
     const bool go = (healed && army >= 3) || m.time > 1500.0;
     Vec2 goal = target->pos + Vec2(0, 120);
-    if (!go && !castle->dead) {
-      const Vec2 d = target->pos - castle->pos;
-      goal = castle->door() + d * (260.0 / std::max(1.0, d.length()));
+    if (!go && keep != nullptr) {
+      const Vec2 d = target->pos - home;
+      goal = home_door + d * (260.0 / std::max(1.0, d.length()));
     }
-    if (p.c->entity_at(goal) == nullptr && p.press("ARMY")) {
+    if (p.c->entity_at(goal) == nullptr && p.select_army()) {
       p.click(MouseButton::Right, goal);
       for (const Unit* u : p.mine("")) attacked = attacked || u->amove;
     }
