@@ -17,6 +17,18 @@ std::unique_ptr<TlsStream> TlsStream::start(std::unique_ptr<TcpStream> tcp, cons
   return std::unique_ptr<TlsStream>(new TlsStream(std::move(tcp), std::move(session)));
 }
 
+std::unique_ptr<TlsStream> TlsStream::accept(std::unique_ptr<TcpStream> tcp, const TlsContext& ctx,
+                                             std::string& reason) {
+  if (!tcp || tcp->state() != State::OPEN) {
+    reason = "the connection is not open";
+    return nullptr;
+  }
+  std::unique_ptr<TlsSession> session = TlsSession::accept(ctx, tcp->fd(), reason);
+  if (!session) return nullptr;
+  session->set_max_queued(MAX_QUEUED);
+  return std::unique_ptr<TlsStream>(new TlsStream(std::move(tcp), std::move(session)));
+}
+
 TlsStream::TlsStream(std::unique_ptr<TcpStream> tcp, std::unique_ptr<TlsSession> session)
     : tcp_(std::move(tcp)), session_(std::move(session)) {
   update();

@@ -23,6 +23,9 @@ class TlsStream : public ByteStream {
   // nullptr (and why) when the session cannot even start.
   static std::unique_ptr<TlsStream> start(std::unique_ptr<TcpStream> tcp, const TlsContext& ctx,
                                           const std::string& host, std::string& reason);
+  // The server side, over an accepted connection (the test relay).
+  static std::unique_ptr<TlsStream> accept(std::unique_ptr<TcpStream> tcp, const TlsContext& ctx,
+                                           std::string& reason);
   ~TlsStream() override;
 
   State poll() override;

@@ -83,7 +83,7 @@ StoredSettings Session::stored() const {
   s.map_size = map_size;
   s.map_turn = map_turn.is_dict() ? map_turn : Value(Dict());
   s.bandits = bandits;
-  s.name = player_name;
+  s.name = held_name_ ? *held_name_ : player_name;
   s.server = net_server;
   s.room = net_room;
   s.lan_ip = net_lan_ip;
@@ -636,6 +636,18 @@ bool Session::net_rebuild(const std::vector<uint8_t>& state, int64_t epoch) {
   }
   Plan plan;
   for (const Value& s : net_setup.get_array("slots")) plan.slots.push_back(NetSlot::from_value(s));
+  // A clan the battle has a computer player for (its player left) is built
+  // as a computer clan, so set-up gives it its computer player and the
+  // restore its memory; it stays a human clan for its houses, as before.
+  std::vector<int> taken_over;
+  for (const Value& ai : data.get_array("ais")) {
+    const int64_t clan = ai.get_int("player", -1);
+    if (clan < 0 || clan >= static_cast<int64_t>(plan.slots.size())) continue;
+    NetSlot& slot = plan.slots[static_cast<size_t>(clan)];
+    if (!slot.human) continue;
+    slot.human = false;
+    taken_over.push_back(static_cast<int>(clan));
+  }
   plan.epoch = epoch;
   plan.seed = data.get_int("seed");
   plan.level = data.get_string("ai_level", "medium");
@@ -647,6 +659,11 @@ bool Session::net_rebuild(const std::vector<uint8_t>& state, int64_t epoch) {
   if (!game) {
     Console::line("net", "resync refused, the match goes on: %s", reason.c_str());
     return false;
+  }
+  for (int clan : taken_over) {
+    std::vector<int>& humans = game.match->humans;
+    if (std::find(humans.begin(), humans.end(), clan) == humans.end()) humans.push_back(clan);
+    std::sort(humans.begin(), humans.end());
   }
   return _switch(std::move(game));
 }
