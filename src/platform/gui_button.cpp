@@ -111,10 +111,14 @@ Vec2 Button::content_min_size() const {
   Vec2 t;
   if (TextFace* f = the_face(); f && !text.empty()) {
     // A caption may hold several lines ("Mount\n2 horses"), each centred.
-    for (const std::string& line : caption_lines(text)) {
-      const Vec2 m = f->measure(line, px, outline);
+    // The outline may spill into the margins: only the text itself counts.
+    const std::vector<std::string> lines = caption_lines(text);
+    for (const std::string& line : lines) {
+      const Vec2 m = f->measure(line, px, 0) + Vec2{2.0 * outline, 0.0};
       t = {std::max(t.x, m.x), t.y + m.y};
     }
+    // Several lines keep their outlines inside the button.
+    if (lines.size() > 1) t.y += 2.0 * outline;
   }
   Vec2 i;
   if (icon && !icon->empty()) {
@@ -122,7 +126,21 @@ Vec2 Button::content_min_size() const {
     if (icon_max_w > 0 && i.x > icon_max_w) i = {icon_max_w, i.y * icon_max_w / i.x};
   }
   Vec2 c = icon_top ? Vec2{std::max(t.x, i.x), t.y + i.y} : Vec2{t.x + i.x + (t.x > 0 && i.x > 0 ? 6 : 0), std::max(t.y, i.y)};
+  for (const auto& ch : children()) {
+    if (!ch->visible || ch->freeing()) continue;
+    Vec2 m = ch->minimum_size();
+    c = {std::max(c.x, m.x), std::max(c.y, m.y)};
+  }
   return {c.x + ml + mr, c.y + mt + mb};
+}
+
+void Button::layout_children() {
+  const NinePatch* st = current_style();
+  double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
+  double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
+  Rect inner{ml, mt, std::max(0.0, rect.w - ml - mr), std::max(0.0, rect.h - mt - mb)};
+  for (const auto& ch : children())
+    if (ch->visible && !ch->freeing()) fit_child(*ch, inner);
 }
 
 void Button::draw(Painter& p) {
@@ -145,7 +163,8 @@ void Button::draw(Painter& p) {
       auto img = f->render(line, spx, font_color[std::min<int>(s, DISABLED)], sol, outline_color);
       if (!img || img->empty()) continue;
       tw = std::max(tw, img->width() / p.scale);
-      th += img->height() / p.scale;
+      // Lines stack by their text; the outlines of neighbours may overlap.
+      th += (txts.empty() ? img->height() : img->height() - 2.0 * sol) / p.scale;
       txts.push_back(std::move(img));
     }
   }
@@ -199,7 +218,7 @@ void Button::draw(Painter& p) {
                                                                                  : x + (tw - lw) / 2.0;
       Vec2 at = p.at(Vec2{lx, y});
       p.canvas.draw_image(*txt, {std::round(at.x), std::round(at.y)}, Color{255, 255, 255, a});
-      y += txt->height() / p.scale;
+      y += (txt->height() - 2.0 * sol) / p.scale;
     }
   }
 }

@@ -6,8 +6,8 @@
 // the armory, attack-moves the army and, once kills have earned the honour,
 // uses Heal All with soldiers selected; then keeps attacking until the
 // match has a result (the computer clan may win).
-// The panel and the powers column stand in a layer of their own here, and
-// the quick bar's Army button and the idle entry call Controls.
+// The quick bar's Army button and the idle entry of the resource bar are
+// pressed by their widget names ("army", "idle").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,10 +27,9 @@
 #include "sim/resource_node.h"
 #include "sim/unit.h"
 #include "ui/controls.h"
-#include "platform/gui_layer.h"
-#include "ui/hud_actions_link.h"
-#include "ui/hud_selection_panel.h"
-#include "ui/powers_column.h"
+#include "ui/hud.h"
+#include "ui/hud_controls_link.h"
+#include "ui/hud_parts.h"
 #include "ui/ui.h"
 #include "world/art.h"
 #include "world/builtin_assets.h"
@@ -56,6 +55,11 @@ class Player {
     MatchHooks hooks = computer_hooks();
     hooks.make_fog = [] { return std::make_unique<Fog>(); };
     hooks.make_controls = [] { return std::make_unique<Controls>(); };
+    HudEnv env;
+    env.input = &q;
+    env.play = [](const std::string&) {};
+    env.clock_ms = [this] { return now; };
+    hooks.make_hud = [env] { return std::make_unique<Hud>(env); };
     SetupChoices choices;
     choices.bandits = "off";
     m.setup("skirmish", 11, "easy", Value(), 1, choices, hooks);
@@ -65,21 +69,15 @@ class Player {
     cam.enter_scene();
     c = dynamic_cast<Controls*>(m.controls.get());
     c->attach(&cam, dynamic_cast<Fog*>(m.fog.get()), nullptr, [this] { return now; });
-    layer.set_view_size({1280, 720});
-    layer.attach(q, 10);
-    link = std::make_unique<ControlsPanelLink>(*c);
-    panel = std::make_unique<SelectionPanel>(m, *link);
-    panel->build(layer.base());
-    powers = std::make_unique<PowersColumn>(m);
-    powers->build(layer.base());
-    conn = c->selection_changed.connect([this] {
-      panel->force_rebuild();
-      panel->refresh(selection_view(*c, false, panel->build_tab));
-    });
+    hud = dynamic_cast<Hud*>(m.hud.get());
+    link = std::make_unique<HudControlsLink>(*c);
+    hud->set_controls(link.get());
+    install_hud_parts(*hud);
+    hud->enter();
+    hud->set_view_size({1280.0, 720.0});
     frames(2);
   }
   ~Player() {
-    conn.disconnect();
     m.set_presenter(nullptr);
     Ui::init(nullptr);
     std::error_code ec;
@@ -91,13 +89,8 @@ class Player {
     m._tick(TICK);
     m.frame(TICK);
     c->frame(TICK);
-    bool army = false;
-    for (Unit* u : c->my_units()) army = army || !u->is_pawn();
-    powers->update(army, false);
-    if ((frame_n++ % 12) == 0) panel->refresh(selection_view(*c, false, panel->build_tab));
-    panel->place(1280);
-    layer.layout();
-    layer.end_frame();
+    hud->frame(TICK);
+    hud->end_frame();
     m.end_frame();
     now += 16;
   }
@@ -134,23 +127,18 @@ class Player {
     click(MouseButton::Left, u->pos + Vec2(0.0, -28.0));
     if (c->selected != std::vector<EntityId>{u->id}) box(u->pos - Vec2(20, 50), u->pos + Vec2(20, 10));
   }
-  bool select_army() {
-    c->select_army();
-    return !c->selected.empty();
+  // A HUD widget by its name, pressed with the mouse.
+  bool press_named(const std::string& name) {
+    gui::Widget* w = hud->named(name);
+    if (w == nullptr || !w->visible_in_tree()) return false;
+    click_screen(MouseButton::Left, w->global_rect().center());
+    return true;
   }
-  bool select_idle() {
-    c->select_idle_pawn();
-    return !c->selected.empty();
-  }
+  bool select_army() { return press_named("army") && !c->selected.empty(); }
+  bool select_idle() { return press_named("idle") && !c->selected.empty(); }
   // A HUD button by the start of its caption, pressed with the mouse.
   bool press(const std::string& caption) {
-    gui::Button* b = nullptr;
-    for (auto& r : panel->buttons) {
-      if (b == nullptr && r.get() && r->text.rfind(caption, 0) == 0 && r->visible_in_tree()) b = r.get();
-    }
-    for (auto& [k, r] : powers->power_buttons) {
-      if (b == nullptr && r.get() && r->text.rfind(caption, 0) == 0 && r->visible) b = r.get();
-    }
+    gui::Button* b = hud->find_button(caption);
     if (b == nullptr || b->disabled) return false;
     click_screen(MouseButton::Left, b->global_rect().center());
     return true;
@@ -221,12 +209,8 @@ class Player {
   CameraRig cam;
   InputQueue q;
   Controls* c = nullptr;
-  gui::GuiLayer layer;
-  std::unique_ptr<ControlsPanelLink> link;
-  std::unique_ptr<SelectionPanel> panel;
-  std::unique_ptr<PowersColumn> powers;
-  Connection conn;
-  int frame_n = 0;
+  Hud* hud = nullptr;
+  std::unique_ptr<HudControlsLink> link;
   uint64_t now = 50000;
 
  private:

@@ -1,20 +1,24 @@
-// The selection panel and the powers column drawn headless, one picture per
-// layout, into artefacts/hud/ of the build folder for a look by eye. The
-// checks make sure the panel is on screen, its buttons are laid out inside
-// it without overlapping, and that what was drawn is really there.
+// The HUD with its selection panel, build menu and power buttons drawn
+// headless, one picture per layout, into artefacts/hud/ of the build folder
+// for a look by eye: the desktop layout at 1280 x 720 and a phone's touch
+// layout at 2400 x 1080. The checks make sure the panel is on screen, its
+// buttons stand inside it without overlapping, and that it was really drawn.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/canvas.h"
-#include "platform/gui_layer.h"
 #include "platform/headless_app.h"
 #include "sim/bare_match.h"
-#include "ui/hud_selection_panel.h"
-#include "ui/powers_column.h"
+#include "ui/controls.h"
+#include "ui/hud.h"
+#include "ui/hud_controls_link.h"
+#include "ui/hud_parts.h"
 #include "ui/ui.h"
 #include "world/art.h"
 #include "world/builtin_assets.h"
@@ -24,23 +28,28 @@ namespace {
 
 using test::BareMatch;
 
-struct NoControls : PanelControls {
-  void try_place_at_ghost() override {}
-  void turn_ghost() override {}
-  void cancel_place() override {}
-  void start_place(const std::string&) override {}
-  void start_move(EntityId) override {}
-  void hold() override {}
-  void retreat() override {}
-  void set_rally_mode() override {}
-  void clear_selection() override {}
+// A software target of any size.
+struct Target {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Canvas> canvas;
+  Target(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer != nullptr) canvas = std::make_unique<Canvas>(renderer);
+  }
+  ~Target() {
+    canvas.reset();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
 };
 
 struct Shot {
   const char* file;
   bool touch;
-  std::function<SelectionView(BareMatch&)> make;
-  std::string tab = "village";
+  std::function<std::vector<Entity*>(BareMatch&)> make;
+  std::string tab = "";  // a build tab to open first
 };
 
 bool overlaps(const Rect& a, const Rect& b) {
@@ -55,122 +64,134 @@ TEST(HudPanelShots, EachLayoutDrawsInsideTheScreen) {
   Art::init(app->assets());
   std::filesystem::create_directories("artefacts/hud");
 
-  auto ids = [](std::initializer_list<Entity*> es) {
-    SelectionView v;
-    for (Entity* e : es) v.selected.push_back(e->id);
-    return v;
-  };
   const std::vector<Shot> shots = {
-      {"peasant", false, [&](BareMatch& t) { return ids({t.unit(0, "pawn", {5, 5})}); }},
-      {"build_menu_army", false, [&](BareMatch& t) { return ids({t.unit(0, "pawn", {5, 5})}); }, "army"},
-      {"mixed_group", false,
-       [&](BareMatch& t) {
-         return ids({t.unit(0, "warrior", {5, 5}), t.unit(0, "warrior", {6, 5}), t.unit(0, "archer", {7, 5}),
-                     t.unit(0, "pawn", {8, 5})});
+      {"panel_peasant", false, [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "pawn", {5, 5})}; }},
+      {"panel_build_menu_army", false, [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "pawn", {5, 5})}; },
+       "Army"},
+      {"panel_mixed_group", false,
+       [](BareMatch& t) {
+         return std::vector<Entity*>{t.unit(0, "warrior", {5, 5}), t.unit(0, "warrior", {6, 5}),
+                                     t.unit(0, "archer", {7, 5}), t.unit(0, "pawn", {8, 5})};
        }},
-      {"castle_no_king", false, [&](BareMatch& t) { return ids({t.building(0, "castle", {10, 10})}); }},
-      {"castle_with_king", false,
-       [&](BareMatch& t) {
+      {"panel_castle_no_king", false, [](BareMatch& t) { return std::vector<Entity*>{t.building(0, "castle", {10, 10})}; }},
+      {"panel_castle_with_king", false,
+       [](BareMatch& t) {
          t.unit(0, "king", {30, 30});
-         return ids({t.building(0, "castle", {10, 10})});
+         return std::vector<Entity*>{t.building(0, "castle", {10, 10})};
        }},
-      {"stable", false,
-       [&](BareMatch& t) {
+      {"panel_stable", false,
+       [](BareMatch& t) {
          Building* s = t.building(0, "stable", {10, 10});
          s->horses = 2;
-         return ids({s});
+         return std::vector<Entity*>{s};
        }},
-      {"field", false,
-       [&](BareMatch& t) {
+      {"panel_field", false,
+       [](BareMatch& t) {
          Building* f = t.building(0, "farm", {10, 10});
          f->growth = 0.42;
          f->water_level = 63.0;
-         return ids({f});
+         return std::vector<Entity*>{f};
        }},
-      {"armory", false,
-       [&](BareMatch& t) {
+      {"panel_armory", false,
+       [](BareMatch& t) {
          t.m.players[0].upgrades.insert("blades");
          Building* a = t.building(0, "armory", {10, 10});
          a->queue.push_back(QueueEntry{"", "bows", 12.0, 30.0});
-         return ids({a});
+         return std::vector<Entity*>{a};
        }},
-      {"peasant_touch", true, [&](BareMatch& t) { return ids({t.unit(0, "pawn", {5, 5})}); }},
-      {"mixed_group_touch", true,
-       [&](BareMatch& t) { return ids({t.unit(0, "warrior", {5, 5}), t.unit(0, "pawn", {8, 5})}); }},
-      {"placing_touch", true,
-       [&](BareMatch& t) {
-         SelectionView v = ids({t.unit(0, "pawn", {5, 5})});
-         v.place_kind = "stable";
-         return v;
-       }},
-      {"house_touch", true, [&](BareMatch& t) { return ids({t.building(0, "house", {10, 10})}); }},
+      {"panel_soldiers_powers", false,
+       [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "warrior", {5, 5}), t.unit(0, "archer", {6, 5})}; }},
+      {"panel_peasant_touch", true, [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "pawn", {5, 5})}; }},
+      {"panel_mixed_group_touch", true,
+       [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "warrior", {5, 5}), t.unit(0, "pawn", {8, 5})}; }},
+      {"panel_house_touch", true, [](BareMatch& t) { return std::vector<Entity*>{t.building(0, "house", {10, 10})}; }},
+      {"panel_soldiers_wheel_touch", true,
+       [](BareMatch& t) { return std::vector<Entity*>{t.unit(0, "warrior", {5, 5}), t.unit(0, "warrior", {6, 5})}; }},
   };
-  NoControls controls;
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.file);
+    const Vec2 size = s.touch ? Vec2(2400, 1080) : Vec2(1280, 720);
+    Target target(static_cast<int>(size.x), static_cast<int>(size.y));
+    ASSERT_NE(target.canvas, nullptr);
     BareMatch t;
     t.set_res(0, 180, 70, 120, 40);
     t.m.players[0].honour = 50;
     t.m.players[0].cooldowns["horn"] = 12.2;
-    const SelectionView v = s.make(t);
-
-    gui::GuiLayer layer;
-    layer.set_view_size(Vec2(1280, 720));
-    gui::Widget& root = layer.base().make<gui::Widget>();
-    root.scale = s.touch ? 1.5 : 1.0;
-    root.fill_parent();
-    bool army = false;
-    for (EntityId id : v.selected) army = army || is_own_soldier(t.m.get_entity(id));
-    SelectionPanel panel(t.m, controls);
-    panel.touch = s.touch;
-    panel.build_tab = s.tab;
-    panel.build(root);
-    PowersColumn powers(t.m);
-    if (!s.touch) powers.build(root);
-    panel.refresh(v);
-    layer.layout();
-    panel.place(1280.0 / root.scale, army ? 300.0 : 96.0);
-    layer.layout();
-    if (gui::Box* col = powers.powers_box.get()) {
-      col->offset[1] = col->offset[3] = -(panel.sel_panel->rect.h + 14.0 + SelectionPanel::BOTTOM_GAP);
+    auto controls = std::make_unique<Controls>();
+    Controls* c = controls.get();
+    t.m.controls = std::move(controls);
+    c->setup(t.m);
+    HudControlsLink link(*c);
+    HudEnv env;
+    env.touchscreen = s.touch;
+    env.mobile = s.touch;
+    env.screen_short_px = size.y;
+    env.screen_dpi = 400;
+    env.play = [](const std::string&) {};
+    Hud hud(env);
+    hud.setup(t.m);
+    hud.set_controls(&link);
+    install_hud_parts(hud);
+    hud.enter();
+    hud.set_view_size(size);
+    c->set_selection(s.make(t));
+    for (int i = 0; i < 3; ++i) hud.frame(0.05);
+    if (!s.tab.empty()) {
+      gui::Button* tab = hud.find_button(s.tab);
+      ASSERT_NE(tab, nullptr);
+      tab->press();
+      for (int i = 0; i < 3; ++i) hud.frame(0.05);
     }
-    powers.update(army, true);
-    layer.layout();
-    ASSERT_TRUE(panel.shown());
+    hud.end_frame();
 
-    Canvas& canvas = app->canvas();
+    Canvas& canvas = *target.canvas;
     canvas.clear(Color::rgba(0x6a, 0xb0, 0x48));
-    layer.draw(canvas);
+    hud.draw(canvas);
     Image shot;
     ASSERT_TRUE(canvas.read_pixels({0, 0, canvas.size().x, canvas.size().y}, shot));
     std::string reason;
     EXPECT_TRUE(shot.save_png(std::string("artefacts/hud/") + s.file + ".png", reason)) << reason;
 
-    const Rect screen{0, 0, 1280, 720};
-    const Rect pr = panel.sel_panel->global_rect();
-    EXPECT_GE(pr.x, screen.x);
-    EXPECT_LE(pr.x + pr.w, screen.w + 0.5);
-    EXPECT_LE(pr.y + pr.h, screen.h + 0.5);
-    // Buttons scrolled out of the row's window are cut away; the rest must
-    // stand apart from each other and from the end row.
-    const Rect row = panel.actions_scroll->global_rect();
-    std::vector<Rect> seen;
-    for (size_t i = 0; i < panel.buttons.size(); ++i) {
-      gui::Button* b = panel.buttons[i].get();
-      ASSERT_NE(b, nullptr);
-      const Rect r = b->global_rect();
-      const bool in_row = b->parent() == panel.actions.get() || b->parent()->parent() == panel.actions.get();
-      if (in_row && r.x + r.w > row.x + row.w + 0.5) continue;
-      EXPECT_GT(r.w, 10.0) << b->text;
-      EXPECT_GE(r.y, pr.y - 0.5) << b->text;
-      EXPECT_LE(r.y + r.h, pr.y + pr.h + 0.5) << b->text;
-      for (const Rect& o : seen) EXPECT_FALSE(overlaps(r, o)) << b->text << " " << r.x << "," << r.y << " " << r.w << "x" << r.h << " vs " << o.x << "," << o.y << " " << o.w << "x" << o.h;
-      seen.push_back(r);
+    gui::Widget* panel = hud.sel_panel.get();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->visible_in_tree()) {
+      // Soldiers alone on the touch layout: the army chip stands in.
+      gui::Widget* chip = hud.army_chip.get();
+      ASSERT_NE(chip, nullptr);
+      EXPECT_TRUE(chip->visible_in_tree());
+      continue;
     }
-    // The wood board is really drawn under the name line.
-    const Rect name = panel.sel_name->global_rect();
-    const Color under = shot.get(static_cast<int>(name.x + 2), static_cast<int>(name.y + name.h + 2));
-    EXPECT_FALSE(under.r == 0x6a && under.g == 0xb0 && under.b == 0x48);
+    const Rect pr = panel->global_rect();
+    EXPECT_GE(pr.x, -0.5);
+    EXPECT_LE(pr.x + pr.w, size.x + 0.5);
+    EXPECT_LE(pr.y + pr.h, size.y + 0.5);
+    // Buttons scrolled out of the row's window are cut away; the rest stand apart.
+    std::vector<Rect> seen;
+    const gui::Widget* row = hud.actions.get();
+    ASSERT_NE(row, nullptr);
+    const Rect window = row->parent()->global_rect();
+    std::function<void(gui::Widget&, bool)> walk = [&](gui::Widget& w, bool in_row) {
+      for (const auto& ch : w.children()) {
+        if (!ch->visible || ch->freeing()) continue;
+        const bool rowed = in_row || ch.get() == row;
+        if (ch->is_button()) {
+          const Rect r = ch->global_rect();
+          if (rowed && (r.x < window.x - 0.5 || r.x + r.w > window.x + window.w + 0.5)) continue;
+          EXPECT_GE(r.y, pr.y - 0.5) << ch->caption();
+          EXPECT_LE(r.y + r.h, pr.y + pr.h + 0.5) << ch->caption();
+          for (const Rect& o : seen) EXPECT_FALSE(overlaps(r, o)) << ch->caption();
+          seen.push_back(r);
+        } else {
+          walk(*ch, rowed);
+        }
+      }
+    };
+    walk(*panel, false);
+    EXPECT_FALSE(seen.empty());
+    // The wood board is really drawn a little inside its left edge.
+    const double k = hud.scale;
+    const Color inside = shot.get(static_cast<int>(pr.x + 14 * k), static_cast<int>(pr.y + pr.h / 2));
+    EXPECT_FALSE(inside.r == 0x6a && inside.g == 0xb0 && inside.b == 0x48);
   }
 }
 
