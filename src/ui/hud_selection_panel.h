@@ -36,7 +36,7 @@ class SelectionPanel {
   static constexpr double BUTTON_W = 80.0;
   static constexpr double BUTTON_H = 86.0;
   static constexpr double INFO_W = 210.0;      // the information text wraps here
-  static constexpr double TEXT_MIN_W = 120.0;
+  static constexpr double TEXT_MIN_W = 90.0;
   static constexpr int ICON_W = 40, ICON_H = 36;  // button pictures fit this box
   static constexpr double BOTTOM_GAP = 4.0;
   static constexpr double SIDE_MARGIN = 96.0;
