@@ -76,22 +76,6 @@ void SelectionPanel::fit_row(double hud_width, double right_clear) {
   sc->min_size.x = std::clamp(want, BUTTON_W, std::max(BUTTON_W, room - others));
 }
 
-void SelectionPanel::place(double hud_width, double right_clear) {
-  gui::Panel* p = sel_panel.get();
-  if (p == nullptr) return;
-  fit_row(hud_width, right_clear);
-  double left = SIDE_MARGIN, right = right_clear;
-  if (!touch) left = right = std::max(SIDE_MARGIN, (hud_width - p->minimum_size().x) / 2.0);
-  const double h = p->minimum_size().y;
-  p->anchor[0] = 0.0;
-  p->anchor[2] = 1.0;
-  p->anchor[1] = p->anchor[3] = 1.0;
-  p->offset[0] = left;
-  p->offset[2] = -right;
-  p->offset[1] = -h - BOTTOM_GAP;
-  p->offset[3] = -BOTTOM_GAP;
-}
-
 void SelectionPanel::refresh(const SelectionView& v) {
   view_ = v;
   view_.build_tab = build_tab;

@@ -74,9 +74,6 @@ class SelectionPanel {
   // show, up to what fits between the side margins (the right one is
   // `right_clear` on the touch layout).
   void fit_row(double hud_width, double right_clear = SIDE_MARGIN);
-  // Without a HUD frame (tools, tests): fit_row, then spans the bottom
-  // edge, centred on the contents on the desktop layout.
-  void place(double hud_width, double right_clear = SIDE_MARGIN);
 
   gui::WidgetRef<gui::Panel> sel_panel;
   gui::WidgetRef<gui::ImageRect> sel_portrait;
