@@ -16,6 +16,7 @@
 
 #include "ai/computer_hooks.h"
 #include "ai/self_play.h"
+#include "tick_steps.h"
 #include "sim/match.h"
 
 namespace {
@@ -72,12 +73,16 @@ void BM_StressEightClans(benchmark::State& state) {
     choices.stress_scale = 5.0;
     m.setup("skirmish", 4242, "medium", ewt::Value(), 7, choices, ewt::computer_hooks());
     TickTimes times;
+    ewt::bench::TickSteps steps(m);
     const int64_t ticks = static_cast<int64_t>(90 / ewt::SelfPlay::DT);
     for (int64_t i = 0; i < ticks; ++i) {
+      steps.begin();
       times.time([&m] { m._tick(ewt::SelfPlay::DT); });
+      steps.end(i);
       m.end_frame();
     }
     times.report(state, m.time);
+    steps.print("stress");
     state.counters["units"] = static_cast<double>(m.units_by_id.size());
   }
 }

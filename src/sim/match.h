@@ -198,6 +198,9 @@ class Match {
   // The command set (match_commands.cpp) and the fixed tick with its caches
   // and spatial queries (match_tick.cpp).
   static constexpr int PATHS_PER_TICK = 6;
+  // Re-plans of units whose way a new building cut, solved per tick on top
+  // of PATHS_PER_TICK (the units walk their old way meanwhile).
+  static constexpr int REPLANS_PER_TICK = 4;
   static constexpr int MELEE_SLOTS = 6;
   static constexpr double GRID = 256.0;        // target-search buckets
   static constexpr double SEP_BUCKET = 96.0;   // separation and units_near buckets
@@ -209,6 +212,14 @@ class Match {
   bool defer_paths = false;
   // Units waiting for a deferred path, first come first served.
   std::deque<EntityId> path_queue;
+  // A unit to plan again because a building took the cells `cell` to
+  // `cell + size`, first come first served.
+  struct Replan {
+    EntityId unit;
+    Cell cell;
+    Cell size;
+  };
+  std::deque<Replan> replan_queue;
   // Missiles in flight, oldest first.
   std::vector<std::unique_ptr<MissileBase>> projectiles;
   // Resources due to come back.
@@ -261,6 +272,9 @@ class Match {
   using UnitOrder = void (Unit::*)(Vec2);
   void _spread_orders(const std::vector<Unit*>& units, Vec2 goal, UnitOrder order);
   void _plan_paths();
+  // Solves up to REPLANS_PER_TICK of replan_queue: a unit whose remaining
+  // way still crosses its building plans again from where it stands.
+  void _replan_around_sites();
 
   // Services the commands and the tick use.
   Building* nearest_dropoff(int p, Vec2 pos) const;
@@ -378,7 +392,8 @@ class Match {
   // --- integration ---
   // A building has just taken its cells (placed or moved): units standing
   // in its footprint step out to the nearest open cell, and units whose
-  // path runs through it plan their way again. Keeps orders and jobs.
+  // path runs through it queue a re-plan (replan_queue) and keep walking
+  // until their turn comes. Keeps orders and jobs.
   void clear_footprint(const Building& b);
 
   // --- save slot ---

@@ -74,6 +74,7 @@ void Match::_tick(double delta) {
   // 5-6.
   probe(*this, "paths");
   _plan_paths();
+  _replan_around_sites();
   probe(*this, "grid");
   _build_grid();
 
