@@ -472,7 +472,7 @@ void Match::clear_footprint(const Building& b) {
 
 void Match::_replan_around_sites() {
   int budget = REPLANS_PER_TICK;
-  while (budget > 0 && !replan_queue.empty()) {
+  while (budget > 0 && !replan_queue.empty() && path_budget_left()) {
     const Replan r = replan_queue.front();
     replan_queue.pop_front();
     Unit* const* slot = units_by_id.find(r.unit);

@@ -201,6 +201,14 @@ class Match {
   // Re-plans of units whose way a new building cut, solved per tick on top
   // of PATHS_PER_TICK (the units walk their old way meanwhile).
   static constexpr int REPLANS_PER_TICK = 4;
+  // The tick's budget of path search work that can wait, in cells closed
+  // (a count every machine agrees on, never a clock): once the tick's
+  // searches have closed this many, the deferred queue, the re-plans round
+  // new buildings and the chase re-plans wait for the next tick. The first
+  // deferred search of a tick always runs, so the queue keeps moving.
+  static constexpr uint64_t PATH_CELLS_PER_TICK = 20000;
+  // Whether the tick's searches so far leave room for one more that can wait.
+  bool path_budget_left() const { return map.astar.closed_total() - _tick_closed0 < PATH_CELLS_PER_TICK; }
   static constexpr int MELEE_SLOTS = 6;
   static constexpr double GRID = 256.0;        // target-search buckets
   static constexpr double SEP_BUCKET = 96.0;   // separation and units_near buckets
@@ -220,6 +228,8 @@ class Match {
     Cell size;
   };
   std::deque<Replan> replan_queue;
+  // Cells the pathfinder had closed when the tick began.
+  uint64_t _tick_closed0 = 0;
   // Missiles in flight, oldest first.
   std::vector<std::unique_ptr<MissileBase>> projectiles;
   // Resources due to come back.
@@ -286,6 +296,9 @@ class Match {
   void _tick(double delta);
   void frame(double delta);
   std::vector<Unit*> units_near(Vec2 pos, double r) const;
+  // Whether at least `enough` other units of u's clan and kind are among
+  // units_near(u.pos, r); stops looking once that many are found.
+  bool kin_near(const Unit& u, double r, int enough) const;
   std::vector<Unit*> _grid_units(Vec2 pos, double r) const;
   std::vector<Entity*> _actors_near(Vec2 pos, double r) const;
   int claim_slot(Unit& u, const Entity& t);

@@ -63,6 +63,7 @@ void Match::_tick(double delta) {
 
   // 3.
   time += delta;
+  _tick_closed0 = map.astar.closed_total();
 
   // 4. The queue is swapped out first: what listeners issue meanwhile waits
   // for the next tick.
@@ -297,6 +298,29 @@ std::vector<Unit*> Match::units_near(Vec2 pos, double r) const {
     }
   }
   return out;
+}
+
+bool Match::kin_near(const Unit& me, double r, int enough) const {
+  if (enough <= 0) return true;
+  if (!me.pos.is_finite()) return false;
+  const int64_t cx = pmath::floor_to_int(me.pos.x / SEP_BUCKET);
+  const int64_t cy = pmath::floor_to_int(me.pos.y / SEP_BUCKET);
+  int found = 0;
+  for (int64_t by = cy - 1; by <= cy + 1; ++by) {
+    for (int64_t bx = cx - 1; bx <= cx + 1; ++bx) {
+      auto it = unit_buckets.find(bucket_key(bx, by));
+      if (it == unit_buckets.end()) continue;
+      for (size_t i : it->second) {
+        Unit* const* slot = units_by_id.find(bucket_units[i]);
+        if (slot == nullptr) continue;
+        const Unit* u = *slot;
+        if (u == &me || u->owner_id != me.owner_id || u->kind != me.kind) continue;
+        if (u->dead || (u->is_pawn() && is_working_state(u->state))) continue;
+        if (u->pos.distance_to(me.pos) <= r && ++found >= enough) return true;
+      }
+    }
+  }
+  return false;
 }
 
 int Match::claim_slot(Unit& u, const Entity& t) {

@@ -189,7 +189,10 @@ void Unit::_sim_attack(double delta) {
     // 7.3 Re-plan.
     repath -= delta;
     const bool used_up = !path_wait && (path_i < 0 || static_cast<size_t>(path_i) >= path.size());
-    if (used_up || (repath <= 0.0 && (goal.distance_to(_chase_goal) > REPLAN_MOVE || !melee_fight))) {
+    // When the tick's search budget is spent (a great melee), the re-plan
+    // waits for a later tick; the unit goes on along the way it has.
+    const bool due = used_up || (repath <= 0.0 && (goal.distance_to(_chase_goal) > REPLAN_MOVE || !melee_fight));
+    if (due && game->path_budget_left()) {
       _path_to(goal);
       _chase_goal = goal;
       if (melee_fight) {
