@@ -16,7 +16,7 @@
 
 #include "ai/computer_hooks.h"
 #include "ai/self_play.h"
-#include "tick_steps.h"
+#include "../sim/tick_steps.h"
 #include "sim/match.h"
 
 namespace {

@@ -228,6 +228,8 @@ class Match {
     Cell size;
   };
   std::deque<Replan> replan_queue;
+  // best_target's list of candidates, kept between calls.
+  std::vector<Unit*> _target_scratch;
   // Cells the pathfinder had closed when the tick began.
   uint64_t _tick_closed0 = 0;
   // Missiles in flight, oldest first.
@@ -300,6 +302,9 @@ class Match {
   // units_near(u.pos, r); stops looking once that many are found.
   bool kin_near(const Unit& u, double r, int enough) const;
   std::vector<Unit*> _grid_units(Vec2 pos, double r) const;
+  // Calls f(Unit*) for every unit _grid_units(pos, r) would list, in its order.
+  template <class F>
+  void _each_grid_unit(Vec2 pos, double r, F&& f) const;
   std::vector<Entity*> _actors_near(Vec2 pos, double r) const;
   int claim_slot(Unit& u, const Entity& t);
   bool slots_full(const Entity& t, const Unit& me) const;

@@ -247,9 +247,9 @@ void Match::_count_attackers() {
 
 // ---------------------------------------------------------------- spatial queries
 
-std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
-  std::vector<Unit*> out;
-  if (!pos.is_finite() || !std::isfinite(r)) return out;
+template <class F>
+void Match::_each_grid_unit(Vec2 pos, double r, F&& f) const {
+  if (!pos.is_finite() || !std::isfinite(r)) return;
   // Bucket rows and columns beyond the map hold nobody; keep the loops there.
   const Vec2 world = map.world_size();
   const int64_t max_bx = pmath::floor_to_int(world.x / GRID) + 1;
@@ -264,10 +264,15 @@ std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
       if (it == unit_grid.end()) continue;
       for (EntityId id : it->second) {
         Unit* const* u = units_by_id.find(id);
-        if (u != nullptr) out.push_back(*u);
+        if (u != nullptr) f(*u);
       }
     }
   }
+}
+
+std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
+  std::vector<Unit*> out;
+  _each_grid_unit(pos, r, [&out](Unit* u) { out.push_back(u); });
   return out;
 }
 
@@ -365,22 +370,10 @@ Entity* Match::best_target(const Unit& from, double range_px) {
   const bool siege = from.def != nullptr && from.def->siege;
   Entity* best = nullptr;
   double best_score = -std::numeric_limits<double>::infinity();
-  for (Entity* c : _actors_near(from.pos, range_px)) {
-    if (c->dead || c->is_resource() || !c->is_enemy_of(from.owner_id)) continue;
-    double d = 0.0;
-    double worth = 0.0;
-    if (c->is_building()) {
-      const auto* b = static_cast<const Building*>(c);
-      d = b->distance_from(from.pos);
-      worth = b->def != nullptr && b->def->dmg > 0 ? 6.0 : 1.5;
-      if (siege) worth *= 5.0;
-    } else {
-      const auto* u = static_cast<const Unit*>(c);
-      d = from.pos.distance_to(c->pos);
-      worth = 4.0 + 0.5 * (u->def != nullptr ? u->def->value : 0);
-      if (siege) worth *= 0.3;
-    }
-    if (!(d <= range_px)) continue;
+  // Every candidate in reach draws once, units first by id, then buildings
+  // in registration order; the rest draw nothing, so they are left out
+  // before the units are sorted.
+  auto consider = [&](Entity* c, double d, double worth) {
     auto it = attackers.find(c->id);
     double crowd = it != attackers.end() ? it->second : 0;
     if (c->id == from.target_id) crowd -= 1.0;
@@ -392,6 +385,29 @@ Entity* Match::best_target(const Unit& from, double range_px) {
       best_score = score;
       best = c;
     }
+  };
+  std::vector<Unit*>& near = _target_scratch;
+  near.clear();
+  _each_grid_unit(from.pos, range_px, [&](Unit* u) {
+    if (u->dead || !u->is_enemy_of(from.owner_id)) return;
+    if (!(from.pos.distance_to(u->pos) <= range_px)) return;
+    near.push_back(u);
+  });
+  std::sort(near.begin(), near.end(), [](const Unit* a, const Unit* b) { return a->id < b->id; });
+  for (size_t i = 0; i < near.size(); ++i) {
+    Unit* u = near[i];
+    double worth = 4.0 + 0.5 * (u->def != nullptr ? u->def->value : 0);
+    if (siege) worth *= 0.3;
+    consider(u, from.pos.distance_to(u->pos), worth);
+  }
+  for (auto item : buildings_by_id) {
+    Building* b = item.value;
+    if (b->dead || !b->is_enemy_of(from.owner_id)) continue;
+    const double d = b->distance_from(from.pos);
+    if (!(d <= range_px)) continue;
+    double worth = b->def != nullptr && b->def->dmg > 0 ? 6.0 : 1.5;
+    if (siege) worth *= 5.0;
+    consider(b, d, worth);
   }
   return best;
 }
