@@ -138,6 +138,8 @@ SoftCopies::Plan SoftCopies::plan(const Image& img, SDL_Texture* whole, const SD
   }
   Key k{img.generation(), src.x, src.y, src.w, src.h, dst.w, dst.h, flip_h, false};
   if (!flip_h && src.w == dst.w && src.h == dst.h) {
+    // (A big picture that changes every frame would be looked through every frame.)
+    if (static_cast<int64_t>(src.w) * src.h > MAX_CUT_PIXELS) return Plan::Direct;
     const Facts& f = facts_of(img, k);
     if (f.box.w <= 0) return Plan::Skip;
     out->texture = whole;

@@ -44,6 +44,7 @@ class SoftCopies {
   static constexpr uint64_t EVICT_AFTER_FRAMES = 120;
   static constexpr size_t MAX_BYTES = 64u << 20;         // all copies together
   static constexpr int64_t MAX_COPY_PIXELS = 1 << 20;    // one copy's destination size
+  static constexpr int64_t MAX_CUT_PIXELS = 1 << 18;     // a 1:1 draw's source looked through for its box
 
   explicit SoftCopies(SDL_Renderer* renderer) : renderer_(renderer) {}
   ~SoftCopies();
