@@ -715,6 +715,7 @@ void Match::remove_entity(EntityId eid) {
 }
 
 void Match::end_frame() {
+  _grid_live = false;  // the grid may point at what is freed now
   _graveyard.clear();
   entities.compact();
   units_by_id.compact();

@@ -237,7 +237,15 @@ class Match {
   // Resources due to come back.
   std::vector<RegrowEntry> _regrow;
   // Per-tick caches: bucket key -> living unit ids (registration order).
-  std::unordered_map<int64_t, std::vector<EntityId>> unit_grid;
+  // Each entry keeps the unit's address beside its id: while _grid_live
+  // (from the grid's filling to the end of the frame, when removed units are
+  // freed) a living unit is read through it without a registry look-up.
+  struct GridEntry {
+    EntityId id;
+    Unit* unit;
+  };
+  std::unordered_map<int64_t, std::vector<GridEntry>> unit_grid;
+  bool _grid_live = false;
   std::vector<int64_t> _grid_keys;  // the unit_grid buckets filled this tick
   // The 96 px buckets of the last separation pass: bucket key -> indices into
   // bucket_units; _bucket_order lists the keys in first-filled order.

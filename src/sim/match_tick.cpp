@@ -209,15 +209,16 @@ void Match::_build_grid() {
   for (int64_t key : _grid_keys) unit_grid[key].clear();
   _grid_keys.clear();
   for (auto item : units_by_id) {
-    const Unit* u = item.value;
+    Unit* u = item.value;
     if (u->dead || !u->pos.is_finite()) continue;
     const int64_t bx = pmath::floor_to_int(u->pos.x / GRID);
     const int64_t by = pmath::floor_to_int(u->pos.y / GRID);
     const int64_t key = bucket_key(bx, by);
-    std::vector<EntityId>& ids = unit_grid[key];
+    std::vector<GridEntry>& ids = unit_grid[key];
     if (ids.empty()) _grid_keys.push_back(key);
-    ids.push_back(u->id);
+    ids.push_back({u->id, u});
   }
+  _grid_live = true;
 }
 
 void Match::_count_attackers() {
@@ -262,8 +263,13 @@ void Match::_each_grid_unit(Vec2 pos, double r, F&& f) const {
     for (int64_t bx = x0; bx <= x1; ++bx) {
       auto it = unit_grid.find(bucket_key(bx, by));
       if (it == unit_grid.end()) continue;
-      for (EntityId id : it->second) {
-        Unit* const* u = units_by_id.find(id);
+      for (const GridEntry& g : it->second) {
+        // Only _remove takes a unit off the registry, and it marks it dead.
+        if (_grid_live && !g.unit->dead) {
+          f(g.unit);
+          continue;
+        }
+        Unit* const* u = units_by_id.find(g.id);
         if (u != nullptr) f(*u);
       }
     }
