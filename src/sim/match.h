@@ -206,7 +206,7 @@ class Match {
   // searches have closed this many, the deferred queue, the re-plans round
   // new buildings and the chase re-plans wait for the next tick. The first
   // deferred search of a tick always runs, so the queue keeps moving.
-  static constexpr uint64_t PATH_CELLS_PER_TICK = 20000;
+  static constexpr uint64_t PATH_CELLS_PER_TICK = 12000;
   // Whether the tick's searches so far leave room for one more that can wait.
   bool path_budget_left() const { return map.astar.closed_total() - _tick_closed0 < PATH_CELLS_PER_TICK; }
   static constexpr int MELEE_SLOTS = 6;
