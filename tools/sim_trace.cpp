@@ -210,7 +210,11 @@ class Watch {
           report(m, *u, "on ground it cannot stand on");
         }
       }
-      const bool on_the_way = u->state != ewt::S::IDLE && !u->path.empty() && u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
+      // Walking, not at work with the way it came still in hand (a peasant
+      // drawing water at the shore keeps the path that brought it there).
+      const bool walking = u->anim.rfind("run", 0) == 0;
+      const bool on_the_way = u->state != ewt::S::IDLE && walking && !u->path.empty() &&
+                              u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
       Seen& s = seen_[u->id];
       // The way left along the path, not the straight line: a unit going
       // round a lake or a wall first walks away from its goal.
