@@ -51,11 +51,11 @@ Vec2 onto_map(const WorldMap& map, Vec2 p) {
   return {std::clamp(p.x, half, size.x - half), std::clamp(p.y, half, size.y - half)};
 }
 
-Vec2 ahead(const WorldMap& map, Vec2 from, Vec2 offset) {
+Vec2 ahead(const WorldMap& map, Vec2 from, Vec2 offset, double margin) {
   const Vec2 size = map.world_size();
   auto inside = [&](Vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= Defs::TILE && p.y >= Defs::TILE &&
-           p.x <= size.x - Defs::TILE && p.y <= size.y - Defs::TILE;
+    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= margin && p.y >= margin && p.x <= size.x - margin &&
+           p.y <= size.y - margin;
   };
   if (inside(from + offset)) return from + offset;
   if (inside(from - offset)) return from - offset;

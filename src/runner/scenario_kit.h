@@ -47,10 +47,11 @@ EntityId castle_id(const Match& m);
 // map's edge would otherwise send them off the map, where every order is
 // refused.
 Vec2 onto_map(const WorldMap& map, Vec2 p);
-// from + offset when that lies on the map (a cell in from the edge), else
-// from - offset when that does (a walk of the same length the other way),
-// else from + offset brought onto the map.
-Vec2 ahead(const WorldMap& map, Vec2 from, Vec2 offset);
+// from + offset when that lies on the map at least `margin` px in from the
+// edge, else from - offset when that does (the same length the other way),
+// else from + offset brought onto the map. A fight staged around a point
+// passes the room its two sides need as the margin.
+Vec2 ahead(const WorldMap& map, Vec2 from, Vec2 offset, double margin = 64.0);
 // The centre of the walkable cell nearest the cell under p (brought onto
 // the map first).
 Vec2 walkable_spot(const WorldMap& map, Vec2 p);

@@ -111,7 +111,10 @@ Routine balance(Run& run) {
         continue;
       }
       const Cell start = m->map.base_cells[0];
-      const Vec2 middle = walkable_spot(m->map, WorldMap::cell_center(start + Cell(14, -10)));
+      // The sides stand 260 px either way of the middle and walk 260 px on:
+      // a castle near the map's edge stages the fight on its other side.
+      const Vec2 middle = walkable_spot(
+          m->map, ahead(m->map, WorldMap::cell_center(start), Vec2(14.0 * Defs::TILE, -10.0 * Defs::TILE), 640.0));
       const SideUnits left = spawn_side(*m, mu.left, 0, middle, -260.0);
       const SideUnits right = spawn_side(*m, mu.right, 1, middle, 260.0);
       if (!left.ids.empty()) m->issue_command(order_to("amove", left.owner, left.ids, onto_map(m->map, middle + Vec2(260.0, 0.0))));
@@ -250,7 +253,9 @@ Routine balance_review(Run& run) {
   }
   const Cell castle_cell = castle->cell;
   const Vec2 castle_door = castle->door();
-  rv.spot = walkable_spot(m->map, castle->pos + Vec2(700.0, 400.0));
+  // The armies stand up to 420 px either way of the spot (the focus-fire
+  // section's attackers 1200 px to the west).
+  rv.spot = walkable_spot(m->map, ahead(m->map, castle->pos, Vec2(700.0, 400.0), 640.0));
   clear_clans(*m);
 
   Tester::line("== Veterans vs fresh (warriors)");

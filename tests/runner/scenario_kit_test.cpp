@@ -80,6 +80,11 @@ TEST(ScenarioGoals, PointsOffTheMapComeBackOntoIt) {
   EXPECT_EQ(ahead(m, {300.0, 300.0}, {900.0, 0.0}), Vec2(1200.0, 300.0));
   EXPECT_EQ(ahead(m, {1000.0, 300.0}, {900.0, 0.0}), Vec2(100.0, 300.0));
   EXPECT_EQ(ahead(m, {600.0, 300.0}, {0.0, 500.0}), Vec2(600.0, 608.0));  // neither way fits: clamped
+  // Room for a fight: a margin keeps both sides on the map.
+  EXPECT_EQ(ahead(m, {300.0, 320.0}, {700.0, 0.0}, 200.0), Vec2(1000.0, 320.0));
+  EXPECT_EQ(ahead(m, {1100.0, 320.0}, {-700.0, 0.0}, 200.0), Vec2(400.0, 320.0));
+  EXPECT_EQ(ahead(m, {900.0, 320.0}, {700.0, 0.0}, 200.0), Vec2(200.0, 320.0));   // 1600 would leave the map
+  EXPECT_EQ(ahead(m, {900.0, 320.0}, {0.0, 150.0}, 200.0), Vec2(900.0, 470.0));   // neither way keeps the margin: the point, on the map
 }
 
 TEST(ScenarioSummary, OkOnlyWithoutFailuresAndTheCrowdCountsThem) {
