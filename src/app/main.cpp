@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
   title.debug_build = true;
 #endif
   title.sandbox_row = std::getenv("EWT_SANDBOX") != nullptr;
+  title.net = &network.net();
+  title.voice = &network.voice();
   // Every later return to the title builds the same screen (it reads no
   // switches again).
   ewt::MainScene::Services* shared_title = &title;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/lobby_shots.h"
 #include "app/title_match.h"
 #include "app/title_screen.h"
 #include "core/console.h"
@@ -95,8 +96,11 @@ void MainScene::enter() {
   if (services_.sfx != nullptr) services_.sfx->play_music("title");
   if (!dispatch_.lobby_dir.empty()) {
     g_splash_done = true;
-    // The lobby pictures need the online menu and the LAN game.
-    fail("FAIL --lobby-shots: online play is not part of this build");
+    if (services_.net == nullptr || services_.session == nullptr) {
+      fail("FAIL --lobby-shots: online play is not part of this build");
+    } else {
+      LobbyShots::start(app(), *services_.net, *services_.session, dispatch_.lobby_dir, dispatch_.lobby_role);
+    }
     return;
   }
   if (dispatch_.splash && !g_splash_done) {
@@ -122,6 +126,8 @@ void MainScene::build_title() {
   env.session = services_.session;
   env.updates = services_.updates;
   env.sandbox_row = services_.sandbox_row;
+  env.net = services_.net;
+  env.voice = services_.voice;
   title_ = std::make_unique<TitleScreen>(env);
 }
 
