@@ -127,6 +127,7 @@ void LobbyShots::frame(double dt) {
       return;
     case Step::Match:
       if (session_.current_match() != nullptr) {
+        players_ = static_cast<int>(net_.peers.size());
         step_ = Step::MatchShot;
         t_ = 0.0;
       } else if (t_ > MATCH_LIMIT) {
@@ -139,7 +140,7 @@ void LobbyShots::frame(double dt) {
       step_ = Step::Done;
       const Match* m = session_.current_match();
       const std::string faction = m != nullptr ? m->faction_of(Defs::LOCAL) : std::string("?");
-      const int players = static_cast<int>(net_.peers.size());
+      const int players = players_;
       const std::string path = dir_ + "/" + role_ + "_match.png";
       App* a = &app();
       Net* net = &net_;

@@ -52,6 +52,7 @@ class LobbyShots : public Service {
   double t_ = 0.0;
   int pending_ = 0;
   bool failed_ = false;
+  int players_ = 0;  // in the lobby when the match began
 };
 
 }  // namespace ewt

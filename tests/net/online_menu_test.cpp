@@ -19,6 +19,16 @@ using onlinetest::OnlineStage;
 using OnlineMenuPages = OnlineStage;
 using OnlineLobby = OnlineStage;
 
+// The drawn button with this caption in a menu column (null when none).
+gui::Button* drawn(gui::Widget& w, const std::string& caption) {
+  for (const auto& c : w.children()) {
+    if (c->freeing()) continue;
+    if (c->is_button() && c->caption() == caption) return static_cast<gui::Button*>(c.get());
+    if (gui::Button* b = drawn(*c, caption)) return b;
+  }
+  return nullptr;
+}
+
 bool has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
@@ -126,7 +136,17 @@ TEST_F(OnlineLobby, AGuestJoinsPicksASideGetsReadyAndOneStartReachesBoth) {
   EXPECT_NE(host->menu->find(Lobby::NOTE_READY), nullptr);
   EXPECT_EQ(host->menu->find("Start battle")->row, 2);
 
+  gui::Button* human = drawn(guest->title->menu(), "Human");
+  ASSERT_NE(human, nullptr);
+  EXPECT_TRUE(human->button_pressed);
   ASSERT_TRUE(guest->menu->pick("Your side:", "goblin"));
+  step();
+  // Redrawn in place: the same buttons, the pick now shown pressed.
+  EXPECT_EQ(drawn(guest->title->menu(), "Human"), human);
+  EXPECT_FALSE(human->button_pressed);
+  ASSERT_NE(drawn(guest->title->menu(), "Goblin"), nullptr);
+  EXPECT_TRUE(drawn(guest->title->menu(), "Goblin")->button_pressed);
+  EXPECT_TRUE(drawn(host->title->menu(), "0")->button_pressed);
   ASSERT_TRUE(guest->menu->press("Ready!"));
   EXPECT_NE(guest->menu->find("I'm not ready"), nullptr);
   ASSERT_TRUE(wait([&] { return host->menu->find("Start battle")->enabled; }));
