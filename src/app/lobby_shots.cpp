@@ -1,162 +1,139 @@
 #include "app/lobby_shots.h"
 
-#include <filesystem>
+#include <utility>
 
-#include "app/main_scene.h"
-#include "app/title_screen.h"
 #include "core/console.h"
-#include "net/net.h"
-#include "net/online_menu.h"
 #include "platform/app.h"
 #include "session/session.h"
-#include "sim/defs.h"
-#include "sim/match.h"
 
 namespace ewt {
 
-void LobbyShots::start(App& app, Net& net, Session& session, const std::string& dir, const std::string& role) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);  // a failure shows as failed pictures
-  app.add_service(std::make_unique<LobbyShots>(net, session, dir, role));
+LobbyShots::LobbyShots(std::string folder, std::string role, std::unique_ptr<LobbyDriver> driver, Session* session)
+    : folder_(std::move(folder)), role_(std::move(role)), driver_(std::move(driver)), session_(session) {
+  if (session_ != nullptr) {
+    // The pictures' names hold for this run only: the settings file keeps
+    // the name it had.
+    session_->hold_stored_name();
+    session_->player_name = host() ? HOST_NAME : GUEST_NAME;
+  }
 }
 
-LobbyShots::LobbyShots(Net& net, Session& session, std::string dir, std::string role)
-    : net_(net), session_(session), dir_(std::move(dir)), role_(std::move(role)) {}
+LobbyShots::~LobbyShots() { *alive_ = false; }
 
-OnlineMenu* LobbyShots::menu() const {
-  auto* scene = dynamic_cast<MainScene*>(app().scene());
-  if (scene == nullptr || scene->title() == nullptr) return nullptr;
-  return scene->title()->online();
+void LobbyShots::go(Step s) {
+  step_ = s;
+  t_ = 0.0;
 }
 
-void LobbyShots::shoot(const std::string& name, bool last) {
-  const std::string path = dir_ + "/" + role_ + "_" + name + ".png";
-  pending_ += 1;
-  App* a = &app();
-  app().request_screenshot(path, std::nullopt, [this, a, path, last](bool ok, std::string reason) {
+void LobbyShots::end(int code) {
+  go(Step::Done);
+  if (has_app()) app().quit(code);
+}
+
+void LobbyShots::shot(const std::string& name, Step then) {
+  if (t_ < SHOT_WAIT || waiting_shot_) return;
+  waiting_shot_ = true;
+  const std::string path = folder_ + "/" + role_ + "_" + name + ".png";
+  std::weak_ptr<bool> alive = alive_;
+  app().request_screenshot(path, std::nullopt, [this, alive, path, then](bool ok, std::string reason) {
     if (!ok) Console::print("FAIL cannot write %s: %s", path.c_str(), reason.c_str());
-    failed_ = failed_ || !ok;
-    pending_ -= 1;
-    if (last) a->quit(failed_ ? 1 : 0);
+    auto a = alive.lock();
+    if (!a || !*a) return;
+    failed_shot_ = failed_shot_ || !ok;
+    waiting_shot_ = false;
+    go(then);
   });
 }
 
-void LobbyShots::finish(int code) {
-  net_.leave();
-  step_ = Step::Done;
-  app().quit(code);
-}
-
 void LobbyShots::frame(double dt) {
-  if (!(dt >= 0.0)) dt = 0.0;
-  t_ += dt;
-  const bool host = role_ == "host";
+  if (step_ == Step::Done || !has_app()) return;
+  t_ += dt > 0.0 ? dt : 0.0;
+  LobbyDriver& d = *driver_;
   switch (step_) {
-    case Step::Open: {
-      auto* scene = dynamic_cast<MainScene*>(app().scene());
-      if (scene == nullptr || scene->title() == nullptr) return;
-      session_.player_name = host ? HOST_NAME : GUEST_NAME;
-      scene->title()->online_menu();
-      step_ = Step::OnlineShot;
-      t_ = 0.0;
-      return;
-    }
+    case Step::Online:
+      d.open_online();
+      go(Step::OnlineShot);
+      break;
     case Step::OnlineShot:
-      if (t_ < SHOT_WAIT) return;
-      shoot("online", false);
-      step_ = host ? Step::Host : Step::JoinWait;
-      t_ = 0.0;
-      return;
-    case Step::Host:
-      if (OnlineMenu* m = menu()) m->host_wifi();
-      if (!net_.active()) {
-        Console::print("FAIL cannot host a Wi-Fi game");
-        finish(1);
-        return;
-      }
-      step_ = Step::Lobby;
-      t_ = 0.0;
-      return;
+      shot("online", host() ? Step::Hosting : Step::JoinWait);
+      break;
+    case Step::Hosting:
+      d.host_wifi();
+      go(Step::Players);
+      break;
     case Step::JoinWait:
-      if (t_ < JOIN_WAIT) return;
-      if (OnlineMenu* m = menu()) m->join_wifi();
-      step_ = Step::JoinListShot;
-      t_ = 0.0;
-      return;
+      if (t_ >= 2.0) {
+        d.join_wifi();
+        go(Step::JoinList);
+      }
+      break;
+    case Step::JoinList:
+      if (t_ >= 2.5 - SHOT_WAIT) go(Step::JoinListShot);
+      break;
     case Step::JoinListShot:
-      if (t_ < LIST_WAIT) return;
-      shoot("join_list", false);
-      step_ = Step::Join;
-      t_ = 0.0;
-      return;
-    case Step::Join:
-      if (t_ < SHOT_WAIT) return;  // the list's picture is taken first
-      if (net_.found.empty()) {
+      shot("join_list", Step::JoinListCheck);
+      break;
+    case Step::JoinListCheck:
+      if (d.games_found() <= 0) {
         Console::print("FAIL no Wi-Fi game found");
-        finish(1);
-        return;
+        d.stop_finding();
+        end(1);
+        break;
       }
-      if (OnlineMenu* m = menu()) m->join_found(net_.found.begin()->first);
-      step_ = Step::Lobby;
-      t_ = 0.0;
-      return;
-    case Step::Lobby:
-      if (net_.peers.size() >= 2) {
-        if (!host) {
-          net_.my_faction = "goblin";
-          net_.send_lobby();
-        }
-        step_ = Step::LobbyShot;
-        t_ = 0.0;
-      } else if (t_ > LOBBY_LIMIT) {
-        Console::print("FAIL the lobby never had two players");
-        finish(1);
+      d.join_found();
+      go(Step::Players);
+      break;
+    case Step::Players:
+      if (d.players() >= 2) {
+        if (!host()) d.choose_side("goblin");
+        go(Step::LobbyWait);
+      } else if (t_ >= PLAYERS_LIMIT) {
+        Console::print("FAIL lobby: %d players after 15 s", d.players());
+        d.stop_finding();
+        d.leave();
+        end(1);
       }
-      return;
+      break;
+    case Step::LobbyWait:
+      if (t_ >= 1.0 - SHOT_WAIT) go(Step::LobbyShot);
+      break;
     case Step::LobbyShot:
-      if (t_ < LOBBY_SHOT_AFTER) return;
-      shoot("lobby", false);
-      step_ = host ? Step::Start : Step::Match;
-      t_ = 0.0;
-      return;
-    case Step::Start:
-      if (t_ < START_AFTER) return;
-      net_.start_match(SEED, "human");
-      step_ = Step::Match;
-      t_ = 0.0;
-      return;
-    case Step::Match:
-      if (session_.current_match() != nullptr) {
-        players_ = static_cast<int>(net_.peers.size());
-        step_ = Step::MatchShot;
-        t_ = 0.0;
-      } else if (t_ > MATCH_LIMIT) {
-        Console::print("FAIL no match began");
-        finish(1);
+      shot("lobby", Step::StartWait);
+      break;
+    case Step::StartWait:
+      if (!host()) {
+        go(Step::MatchWait);
+      } else if (t_ >= 1.5) {
+        d.start_match(SEED, "human");
+        go(Step::MatchWait);
       }
-      return;
-    case Step::MatchShot: {
-      if (t_ < MATCH_SHOT_AFTER) return;
-      step_ = Step::Done;
-      const Match* m = session_.current_match();
-      const std::string faction = m != nullptr ? m->faction_of(Defs::LOCAL) : std::string("?");
-      const int players = players_;
-      const std::string path = dir_ + "/" + role_ + "_match.png";
-      App* a = &app();
-      Net* net = &net_;
-      const std::string role = role_;
-      const int clan = Defs::LOCAL;
-      app().request_screenshot(path, std::nullopt, [a, net, path, role, clan, faction, players, this](bool ok, std::string reason) {
-        if (!ok) Console::print("FAIL cannot write %s: %s", path.c_str(), reason.c_str());
-        Console::print("[lobby] %s in match as player %d, faction %s, peers %d", role.c_str(), clan, faction.c_str(),
-                       players);
-        net->leave();
-        a->quit(ok && !failed_ ? 0 : 1);
-      });
-      return;
+      break;
+    case Step::MatchWait:
+      if (d.match_clan() >= 0) {
+        go(Step::MatchSettle);
+      } else if (t_ >= MATCH_LIMIT) {
+        Console::print("FAIL lobby: no match after 10 s");
+        d.leave();
+        end(1);
+      }
+      break;
+    case Step::MatchSettle:
+      if (t_ >= 3.0 - SHOT_WAIT) go(Step::MatchShot);
+      break;
+    case Step::MatchShot:
+      shot("match", Step::MatchReport);
+      break;
+    case Step::MatchReport: {
+        const int clan = d.match_clan();
+        const std::string faction = clan >= 0 ? d.match_faction() : "?";
+        Console::line("lobby", "%s in match as player %d, faction %s, peers %d", role_.c_str(), clan, faction.c_str(),
+                      d.players());
+      d.leave();
+      end(failed_shot_ ? 1 : 0);
+      break;
     }
     case Step::Done:
-      return;
+      break;
   }
 }
 
