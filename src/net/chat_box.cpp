@@ -217,6 +217,7 @@ void ChatBox::show_lines() {
   for (const auto& c : lines_->children()) c->queue_free();
   ages_.clear();
   own_.clear();
+  texts_.clear();
   if (env_.net == nullptr) return;
   const auto& log = env_.net->chat_log;
   const size_t first = log.size() > SHOW_LINES ? log.size() - SHOW_LINES : 0;
@@ -224,33 +225,45 @@ void ChatBox::show_lines() {
   for (size_t i = first; i < log.size(); ++i) {
     const ChatLine& line = log[i];
     const bool own = line.from == env_.net->my_slot;
-    auto l = Ui::label(Lobby::shown_name(line.name) + ": " + Lobby::shown(line.text, Net::CHAT_MAX), 20,
-                       own ? Color::hex(OWN_COLOUR) : Ui::CREAM, 3);
-    l->wrap_width = LINE_WIDTH;
-    l->min_size = {LINE_WIDTH, 0};
-    l->h_align = compact ? gui::Align::End : gui::Align::Begin;
-    l->mouse_filter = gui::MouseFilter::Ignore;
-    l->name = "chat_line";
-    lines_->add(std::move(l));
+    const std::string text = Lobby::shown_name(line.name) + ": " + Lobby::shown(line.text, Net::CHAT_MAX);
+    // Wrapped once here, not at every layout: a word too long for the box
+    // is broken between characters.
+    auto& rows = lines_->make<gui::Box>(true, 0.0);
+    rows.name = "chat_line";
+    rows.mouse_filter = gui::MouseFilter::Ignore;
+    rows.size_h = compact ? gui::SHRINK_END : gui::SHRINK_BEGIN;
+    rows.min_size = {LINE_WIDTH, 0};
+    for (const std::string& part : Ui::font().wrap(text, 20, LINE_WIDTH - 6.0)) {
+      auto l = Ui::label(part, 20, own ? Color::hex(OWN_COLOUR) : Ui::CREAM, 3);
+      l->h_align = compact ? gui::Align::End : gui::Align::Begin;
+      l->mouse_filter = gui::MouseFilter::Ignore;
+      rows.add(std::move(l));
+    }
+    texts_.push_back(text);
     ages_.push_back(LINE_STEP * static_cast<double>(n - 1 - (i - first)));
     own_.push_back(own);
   }
   frame(0.0);
 }
 
-gui::Label* ChatBox::line_label(size_t i) const {
+std::vector<gui::Label*> ChatBox::line_labels(size_t i) const {
+  std::vector<gui::Label*> out;
   size_t k = 0;
   for (const auto& c : lines_->children()) {
     if (c->freeing()) continue;
-    if (k++ == i) return static_cast<gui::Label*>(c.get());
+    if (k++ != i) continue;
+    for (const auto& row : c->children()) out.push_back(static_cast<gui::Label*>(row.get()));
+    break;
   }
-  return nullptr;
+  return out;
 }
 
-std::string ChatBox::line_text(size_t i) const {
-  gui::Label* l = line_label(i);
-  return l != nullptr ? l->text : std::string();
+gui::Label* ChatBox::line_label(size_t i) const {
+  std::vector<gui::Label*> rows = line_labels(i);
+  return rows.empty() ? nullptr : rows.front();
 }
+
+std::string ChatBox::line_text(size_t i) const { return i < texts_.size() ? texts_[i] : std::string(); }
 
 double ChatBox::line_alpha(size_t i) const {
   if (!compact || entry_open() || i >= ages_.size()) return 1.0;

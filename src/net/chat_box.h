@@ -76,6 +76,8 @@ class ChatBox : public gui::Box {
   double line_age(size_t i) const { return ages_[i]; }
   double line_alpha(size_t i) const;
   std::string line_text(size_t i) const;
+  // The shown rows of line i (a long line wraps into several), the first.
+  std::vector<gui::Label*> line_labels(size_t i) const;
   gui::Label* line_label(size_t i) const;
 
   // --- talk ---
@@ -118,6 +120,7 @@ class ChatBox : public gui::Box {
   gui::Box* players_ = nullptr;
   std::vector<double> ages_;
   std::vector<bool> own_;
+  std::vector<std::string> texts_;
   bool holding_ = false;  // this box set Voice's hold
   bool key_hold_ = false;
   bool focused_ = false;

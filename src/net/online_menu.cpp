@@ -464,7 +464,7 @@ void OnlineMenu::draw_item(gui::Box& into, const OnlineItem& item, std::vector<s
       f->max_length = item.max_length;
       f->set_text(item.value);
       f->min_size = {230, 48};
-      f->px = 22;
+      f->px = 26;
       f->face = &Ui::font();
       f->style = Ui::paper(8);
       f->on_changed = [this, path](const std::string& t) {

@@ -97,7 +97,7 @@ TEST_F(ChatBoxTest, SixLinesWithTheirAgesAndTheOldestFadesFirstInBattleOnly) {
   EXPECT_DOUBLE_EQ(box.line_age(0), 9.5);
   EXPECT_DOUBLE_EQ(box.line_alpha(0), 0.5);
   EXPECT_DOUBLE_EQ(box.line_alpha(1), 1.0);
-  EXPECT_DOUBLE_EQ(box.line_label(0)->alpha, 0.5);
+  EXPECT_DOUBLE_EQ(box.line_label(0)->parent()->alpha, 0.5);
   EXPECT_DOUBLE_EQ(full.line_alpha(0), 1.0);
   box.frame(3.0);
   EXPECT_DOUBLE_EQ(box.line_alpha(0), 0.0);
@@ -118,12 +118,18 @@ TEST_F(ChatBoxTest, AnUnbrokenWordStaysInsideTheBox) {
   net->chat_log.push_back({2, std::string(24, 'N'), std::string(120, 'w')});
   ChatBox& box = make(true);
   layer.layout();
-  gui::Label* l = box.line_label(0);
-  ASSERT_NE(l, nullptr);
-  EXPECT_LE(l->content_min_size().x, ChatBox::LINE_WIDTH + 1.0);
-  EXPECT_GE(Ui::font().wrap(l->text, 20, ChatBox::LINE_WIDTH).size(), 3u);
-  const Rect r = l->global_rect();
-  EXPECT_LE(r.x + r.w, 1280.0);
+  const std::vector<gui::Label*> rows = box.line_labels(0);
+  ASSERT_GE(rows.size(), 3u);
+  std::string joined;
+  for (gui::Label* l : rows) {
+    EXPECT_LE(l->content_min_size().x, ChatBox::LINE_WIDTH + 1.0) << l->text;
+    const Rect r = l->global_rect();
+    EXPECT_LE(r.x + r.w, 1280.0);
+    EXPECT_GE(r.x, 0.0);
+    joined += l->text;
+  }
+  // Nothing is lost by the breaks.
+  EXPECT_EQ(joined, std::string(24, 'N') + ":" + std::string(120, 'w'));
 }
 
 TEST_F(ChatBoxTest, TheTalkControlInEachMode) {
