@@ -126,8 +126,8 @@ ChatBox::ChatBox(Env env, bool battle) : gui::Box(true, 6.0), compact(battle), e
 }
 
 ChatBox::~ChatBox() {
+  // The owner of text_focus may be going too (a match scene): it is not told.
   release_hold();
-  if (focused_ && env_.text_focus) env_.text_focus(false);
 }
 
 gui::Button& ChatBox::small_button(gui::Box& into, const std::string& text) {
