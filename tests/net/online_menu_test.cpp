@@ -117,7 +117,9 @@ TEST_F(OnlineMenuPages, RoomCodesServersAndAddressesAsStored) {
 }
 
 TEST_F(OnlineLobby, AGuestJoinsPicksASideGetsReadyAndOneStartReachesBoth) {
-  auto [host, guest] = lan_pair();
+  auto pair_ = lan_pair();
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
   // Rows in slot order, one's own marked.
   EXPECT_TRUE(has(host->menu->model().texts(), "Ada (you) - Human - host"));
   const auto guest_rows = guest->menu->model().texts();
@@ -171,7 +173,9 @@ TEST_F(OnlineLobby, AGuestJoinsPicksASideGetsReadyAndOneStartReachesBoth) {
 }
 
 TEST_F(OnlineLobby, TheComputerClansFollowThePlayersAndReachTheGuests) {
-  auto [host, guest] = lan_pair();
+  auto pair_ = lan_pair();
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
   const int port = host->net->relay()->port();
   Machine& third = add("Cy", port);
   third.menu->join_found("127.0.0.1");
@@ -190,7 +194,9 @@ TEST_F(OnlineLobby, TheComputerClansFollowThePlayersAndReachTheGuests) {
 }
 
 TEST_F(OnlineLobby, ThePeersTextIsShownCleanAndAnUnknownSideReadsAsHuman) {
-  auto [host, guest] = lan_pair("Ada", std::string("Br\x01o\xff") + std::string(40, 'x'));
+  auto pair_ = lan_pair("Ada", std::string("Br\x01o\xff") + std::string(40, 'x'));
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
   guest->net->my_faction = "elf";
   guest->net->send_lobby();
   ASSERT_TRUE(wait([&] { return host->net->peers.size() == 2 && host->net->peers[1].name.size() > 30; }));
@@ -224,7 +230,9 @@ TEST_F(OnlineLobby, TheHostLeavingSendsTheGuestBackByEitherRoute) {
   EXPECT_EQ(guest.menu->_chat(), nullptr);
 
   // A LAN host's own relay goes with it: the connection drops.
-  auto [lan_host, lan_guest] = lan_pair();
+  auto pair_ = lan_pair();
+  Machine* lan_host = pair_.first;
+  Machine* lan_guest = pair_.second;
   lan_host->menu->press("Leave");
   ASSERT_TRUE(wait([&] { return lan_guest->menu->_page() == "online"; }));
   EXPECT_EQ(lan_guest->title->toasts.back(), "Connection lost");
@@ -250,7 +258,9 @@ TEST_F(OnlineLobby, FailuresAndRefusedSetUpsAreToastedAndLeadToTheOnlinePage) {
   EXPECT_FALSE(m.title->toasts.back().empty());
 
   // A set-up the session cannot play leaves no dead lobby.
-  auto [host, guest] = lan_pair();
+  auto pair_ = lan_pair();
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
   guest->net->started.emit(Value::dict_of({{"slots", Value(Array())}}));
   EXPECT_EQ(guest->menu->_page(), "online");
   EXPECT_FALSE(guest->title->toasts.empty());

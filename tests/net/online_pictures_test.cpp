@@ -52,7 +52,9 @@ TEST_F(OnlinePictures, EveryPageTheFullLobbyAndBothChatBoxes) {
   page("advanced", [&] { m.menu->advanced(); });
 
   // A host with five guests: the rows go into two columns.
-  auto [host, guest] = lan_pair("Ada", "Brother");
+  auto pair_ = lan_pair("Ada", "Brother");
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
   const int port = host->net->relay()->port();
   const char* names[] = {"Cyne", "Dunstan", "Eadgyth", "Frideswide"};
   for (const char* n : names) add(n, port).menu->join_found("127.0.0.1");
