@@ -287,3 +287,49 @@ TEST_F(OnlineLobby, AHeldTalkKeyIsLetGoWhenTheLobbyCloses) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+TEST_F(OnlineLobby, ThePlayersListMutesAndTheBoxesSendPhrasesAndText) {
+  auto pair_ = lan_pair();
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
+  ChatBox* lobby_box = guest->menu->_chat();
+  ASSERT_NE(lobby_box, nullptr);
+  lobby_box->toggle_players();
+  EXPECT_EQ(lobby_box->player_rows(), (std::vector<std::string>{"Ada"}));  // the others only
+  gui::Button* mute = drawn(lobby_box->players_list(), "Mute");
+  ASSERT_NE(mute, nullptr);
+  mute->press();
+  EXPECT_EQ(guest->net->muted.count(0), 1u);
+  gui::Button* unmute = drawn(lobby_box->players_list(), "Unmute");
+  ASSERT_NE(unmute, nullptr);
+  unmute->press();
+  EXPECT_EQ(guest->net->muted.count(0), 0u);
+
+  // A quick phrase from the lobby, typed text from a battle's compact box.
+  lobby_box->send_quick(0);
+  ChatBox::Env e;
+  e.net = host->net.get();
+  bool focus = false;
+  e.text_focus = [&focus](bool on) { focus = on; };
+  gui::GuiLayer battle;
+  ChatBox& compact = battle.base().add(std::make_unique<ChatBox>(e, true));
+  compact.toggle_entry();
+  EXPECT_TRUE(focus);
+  compact.field().set_text("  on my way  ");
+  compact.send_typed();
+  EXPECT_EQ(compact.field().text(), "");
+  EXPECT_FALSE(compact.entry_open());
+  EXPECT_FALSE(focus);
+  ASSERT_TRUE(wait([&] { return guest->net->chat_log.size() == 2 && host->net->chat_log.size() == 2; }));
+  // Each machine shows its own line at once and the other's on arrival.
+  EXPECT_EQ(compact.line_text(0), "Ada: on my way");
+  EXPECT_EQ(compact.line_text(1), "Brother: Attack!");
+  EXPECT_EQ(lobby_box->line_text(0), "Brother: Attack!");
+  EXPECT_EQ(lobby_box->line_text(1), "Ada: on my way");
+}
+
+}  // namespace
+}  // namespace ewt
