@@ -33,6 +33,13 @@ bool has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
+// A row of another player: its ping may follow once measured.
+bool has_row(const std::vector<std::string>& texts, const std::string& row) {
+  return std::any_of(texts.begin(), texts.end(), [&row](const std::string& t) {
+    return t == row || (t.rfind(row + "  ", 0) == 0 && t.size() > row.size() + 2 && t.back() == 's');
+  });
+}
+
 TEST_F(OnlineMenuPages, TheOnlinePageAndItsUpdateOffer) {
   Machine& m = add("Ada");
   m.menu->page();
@@ -152,7 +159,7 @@ TEST_F(OnlineLobby, AGuestJoinsPicksASideGetsReadyAndOneStartReachesBoth) {
   ASSERT_TRUE(guest->menu->press("Ready!"));
   EXPECT_NE(guest->menu->find("I'm not ready"), nullptr);
   ASSERT_TRUE(wait([&] { return host->menu->find("Start battle")->enabled; }));
-  EXPECT_TRUE(has(host->menu->model().texts(), "Brother - Goblin - READY"));
+  EXPECT_TRUE(has_row(host->menu->model().texts(), "Brother - Goblin - READY"));
   EXPECT_EQ(host->menu->find(Lobby::NOTE_READY), nullptr);
 
   // Chat from the guest reaches the host's box.
@@ -202,8 +209,11 @@ TEST_F(OnlineLobby, ThePeersTextIsShownCleanAndAnUnknownSideReadsAsHuman) {
   ASSERT_TRUE(wait([&] { return host->net->peers.size() == 2 && host->net->peers[1].name.size() > 30; }));
   nettest::settle([&] { step(); });
   EXPECT_EQ(host->net->peers[1].faction, "human");
+  // The ping may follow, once it is measured.
   const std::string want = "Bro\xEF\xBF\xBD" + std::string(20, 'x') + " - Human - not ready";
-  EXPECT_TRUE(has(host->menu->model().texts(), want)) << host->menu->model().texts()[1];
+  const auto texts = host->menu->model().texts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[2].substr(0, want.size()), want);
 }
 
 TEST_F(OnlineLobby, TheHostLeavingSendsTheGuestBackByEitherRoute) {
