@@ -343,3 +343,30 @@ TEST_F(OnlineLobby, ThePlayersListMutesAndTheBoxesSendPhrasesAndText) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+TEST_F(OnlineLobby, APressUnderWaySurvivesALobbyRebuild) {
+  auto pair_ = lan_pair();
+  Machine* host = pair_.first;
+  Machine* guest = pair_.second;
+  step();
+  gui::Button* ready = drawn(guest->title->menu(), "Ready!");
+  ASSERT_NE(ready, nullptr);
+  const Rect r = ready->global_rect();
+  const Vec2 at(r.x + r.w / 2, r.y + r.h / 2);
+  guest->title->ui_layer.handle(InputEvent::mouse_motion(at, {}));
+  guest->title->ui_layer.handle(InputEvent::mouse_button(MouseButton::Left, true, at));
+  // The host adds a computer clan meanwhile: the guest's lobby is rebuilt.
+  ASSERT_TRUE(host->menu->pick("AI clans:", "2"));
+  ASSERT_TRUE(wait([&] { return guest->net->ai_count == 2; }));
+  EXPECT_NE(guest->menu->find("AI clans: 2. Waiting for the host to start..."), nullptr);
+  EXPECT_EQ(drawn(guest->title->menu(), "Ready!"), ready);
+  guest->title->ui_layer.handle(InputEvent::mouse_button(MouseButton::Left, false, at));
+  EXPECT_TRUE(guest->net->my_ready);
+  ASSERT_TRUE(wait([&] { return host->net->peers[1].ready; }));
+}
+
+}  // namespace
+}  // namespace ewt
