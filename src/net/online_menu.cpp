@@ -229,8 +229,8 @@ void OnlineMenu::host_wifi() {
 
 void OnlineMenu::join_found(const std::string& address) {
   env_.net->stop_finding();
-  env_.net->join_lan(address, player_name());
   connecting();
+  env_.net->join_lan(address, player_name());
 }
 
 void OnlineMenu::join_ip() {
@@ -270,9 +270,10 @@ void OnlineMenu::room() {
       env_.host->_toast("Type a room code");
       return;
     }
+    // The connecting page first: a join that fails at once returns from it.
+    connecting();
     env_.net->join_room(Lobby::server_of(env_.session->net_server, env_.net->default_server()), code,
                         player_name());
-    connecting();
   }, 2));
   if (!Net::web()) p.items.push_back(button("Advanced", [this] { advanced(); }, 4));
   p.items.push_back(button("Back", [this] { page(); }, 1));

@@ -267,6 +267,15 @@ TEST_F(OnlineLobby, FailuresAndRefusedSetUpsAreToastedAndLeadToTheOnlinePage) {
   ASSERT_FALSE(m.title->toasts.empty());
   EXPECT_FALSE(m.title->toasts.back().empty());
 
+  // A server that cannot even be named fails at once, still leaving the connecting page.
+  m.title->toasts.clear();
+  m.session->net_server = "127.0.0.1:notaport";
+  m.menu->room();
+  m.menu->press("Enter room");
+  EXPECT_EQ(m.menu->_page(), "online");
+  ASSERT_EQ(m.title->toasts.size(), 1u);
+  EXPECT_FALSE(m.net->active());
+
   // A set-up the session cannot play leaves no dead lobby.
   auto pair_ = lan_pair();
   Machine* host = pair_.first;
