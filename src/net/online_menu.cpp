@@ -224,7 +224,8 @@ void OnlineMenu::join_wifi() {
 }
 
 void OnlineMenu::host_wifi() {
-  if (env_.net->host_lan(player_name())) connecting();
+  // On a failure the toast gives the reason and this page stays.
+  if (env_.net->host_lan(player_name()) && env_.net->active()) connecting();
 }
 
 void OnlineMenu::join_found(const std::string& address) {

@@ -276,6 +276,19 @@ TEST_F(OnlineLobby, FailuresAndRefusedSetUpsAreToastedAndLeadToTheOnlinePage) {
   ASSERT_EQ(m.title->toasts.size(), 1u);
   EXPECT_FALSE(m.net->active());
 
+  // Hosting on a port that is taken: the reason, and the online page stays.
+  {
+    TcpListener taken;
+    std::string why;
+    ASSERT_TRUE(taken.listen("127.0.0.1", 0, why)) << why;
+    Machine& busy = add("Cy", taken.port());
+    busy.menu->page();
+    busy.menu->host_wifi();
+    EXPECT_EQ(busy.menu->_page(), "online");
+    ASSERT_EQ(busy.title->toasts.size(), 1u);
+    EXPECT_EQ(busy.title->toasts[0], "Could not open port " + std::to_string(taken.port()) + " on this device");
+  }
+
   // A set-up the session cannot play leaves no dead lobby.
   auto pair_ = lan_pair();
   Machine* host = pair_.first;
