@@ -13,6 +13,7 @@
 #include "app/main_scene.h"
 #include "app/match_scene.h"
 #include "app/network_wiring.h"
+#include "story/story_factory.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
   session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
     return std::make_unique<ewt::MatchScene>(set_up);
   };
+  // --- stories: the campaign mission (they reach the session once it stands) ---
+  ewt::Session* story_session = nullptr;
+  ewt::App* story_app = app.get();
+  session.wiring.make_story = [story_app, &story_session](const ewt::StoryStart& start) {
+    return ewt::make_story(start, *story_app, story_session);
+  };
+  session.wiring.story_modes = ewt::story_modes();
+  // --- end of stories ---
   ewt::MainScene::Services title;
   title.args = user_args;
   title.sfx = &sfx;
@@ -79,6 +88,7 @@ int main(int argc, char** argv) {
   ewt::MainScene::Services* shared_title = &title;
   session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
   ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  story_session = &s;
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;

@@ -8,6 +8,8 @@
 #include "platform/canvas.h"
 #include "sim/save/save_game.h"
 #include "sound/sfx.h"
+#include "story/scene_stage.h"
+#include "story/story.h"
 #include "ui/controls.h"
 #include "world/fog.h"
 #include "world/world_view.h"
@@ -88,6 +90,9 @@ void MatchScene::build(const SessionWiring::MatchSetUp& set_up) {
 }
 
 MatchScene::~MatchScene() {
+  // The story goes first: it holds the stage, which lends it this scene's parts.
+  match.story.reset();
+  story_ = nullptr;
   // The view hands the match its old presenter back; then the match drops ours.
   view_.reset();
   match.set_presenter(nullptr);
@@ -109,6 +114,17 @@ void MatchScene::enter() {
                       [a] { return a != nullptr ? a->ticks_ms() : uint64_t{0}; });
   }
   if (fog_ != nullptr) fog_->update();
+  story_enter();
+}
+
+// --- story ---
+
+void MatchScene::story_enter() {
+  story_ = dynamic_cast<Story*>(match.story.get());
+  if (story_ == nullptr) return;
+  InputQueue* input = has_app() ? &app().input() : nullptr;
+  story_stage_ = std::make_unique<SceneStage>(match, cam, view_.get(), controls_, input);
+  story_->enter(story_stage_.get());
 }
 
 void MatchScene::tick(double dt) {
@@ -123,6 +139,7 @@ void MatchScene::frame(double dt) {
   if (view_) view_->frame(dt, cam);
   if (controls_ != nullptr) controls_->frame(dt);
   match.frame(dt);
+  if (story_ != nullptr) story_->frame(dt);
   for (Toast& t : toasts_) t.left -= dt;
   while (!toasts_.empty() && toasts_.front().left <= 0.0) toasts_.pop_front();
 }
@@ -130,7 +147,9 @@ void MatchScene::frame(double dt) {
 void MatchScene::draw(Canvas& canvas) {
   cam.screen_size = canvas.size();
   if (view_) view_->draw(canvas, cam);
+  if (story_ != nullptr) story_->draw_world(canvas, cam);
   if (controls_ != nullptr) controls_->draw(canvas);
+  if (story_ != nullptr) story_->draw_screen(canvas);
   // Plain toast lines, top centre.
   const Vec2 size = canvas.size();
   double y = 18.0;

@@ -28,6 +28,8 @@ namespace ewt {
 
 class Controls;
 class Fog;
+class SceneStage;
+class Story;
 class WorldView;
 
 class MatchScene : public Scene {
@@ -66,6 +68,12 @@ class MatchScene : public Scene {
   };
   const std::deque<Toast>& toasts() const { return toasts_; }
 
+  // --- story ---
+  // The match's story node (the campaign, the tutorial) and the stage the
+  // scene lends it from enter() on; null for a match without a story.
+  Story* story() const { return story_; }
+  SceneStage* story_stage() const { return story_stage_.get(); }
+
  private:
   class Out;  // the scene's presenter
   void build(const SessionWiring::MatchSetUp& set_up);
@@ -76,6 +84,10 @@ class MatchScene : public Scene {
   Controls* controls_ = nullptr;
   Fog* fog_ = nullptr;
   std::deque<Toast> toasts_;
+  // --- story ---
+  void story_enter();
+  Story* story_ = nullptr;
+  std::unique_ptr<SceneStage> story_stage_;
 };
 
 }  // namespace ewt

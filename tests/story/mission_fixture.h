@@ -1,0 +1,122 @@
+#pragma once
+// The campaign mission as the game runs it: a headless App with the built-in
+// pictures and sounds, a fresh per-user folder, a Session wired like
+// start-up (computer hooks, the save slot, the match scene, the story
+// factory), and the console lines of the run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ai/computer_hooks.h"
+#include "app/match_scene.h"
+#include "core/console.h"
+#include "core/user_files.h"
+#include "platform/headless_app.h"
+#include "session/session.h"
+#include "sim/defs.h"
+#include "sim/match.h"
+#include "sim/save/save_game.h"
+#include "sim/save/save_writer.h"
+#include "story/mission1.h"
+#include "story/story_factory.h"
+#include "ui/ui.h"
+#include "world/art.h"
+#include "world/builtin_assets.h"
+
+namespace ewt {
+namespace story_testing {
+
+struct TitleScene : Scene {};
+
+class MissionRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Defs::LOCAL = 0;
+    char tmpl[] = "/tmp/ewt_story_test_XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    ASSERT_NE(made, nullptr);
+    dir_ = made;
+    UserFiles::set_folder_for_tests(dir_);
+    SaveWriter::shared().set_files(nullptr);
+    Console::set_sink([this](const std::string& line) { lines.push_back(line); });
+    app = headless_app();
+    ASSERT_NE(app, nullptr);
+    register_builtin_assets(app->assets());
+    Art::init(app->assets());
+    Ui::init(&app->assets());
+    Session::Options o;
+    o.rng_seed = 7;
+    o.wiring.match_hooks = [] {
+      MatchHooks h = computer_hooks();
+      SaveGame::install(h);
+      return h;
+    };
+    o.wiring.match_scene = [](const SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<Scene> {
+      return std::make_unique<MatchScene>(set_up);
+    };
+    o.wiring.title_scene = [] { return std::make_unique<TitleScene>(); };
+    App* a = app.get();
+    o.wiring.make_story = [this, a](const StoryStart& st) { return make_story(st, *a, session); };
+    o.wiring.story_modes = story_modes();
+    session = &app->add_service(std::make_unique<Session>(std::move(o)));
+  }
+  void TearDown() override {
+    Session::flush();
+    SaveGame::shutdown();
+    app.reset();
+    Console::set_sink(nullptr);
+    UserFiles::set_folder_for_tests("");
+    Defs::LOCAL = 0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  MatchScene* scene() const { return app ? dynamic_cast<MatchScene*>(app->scene()) : nullptr; }
+  Mission1* mission() const {
+    MatchScene* s = scene();
+    return s != nullptr ? dynamic_cast<Mission1*>(s->match.story.get()) : nullptr;
+  }
+  // Frames of `real` seconds until `test` holds or `limit` frames passed.
+  template <class F>
+  bool frames_until(F test, int limit, double real = 1.0 / 60.0) {
+    for (int i = 0; i < limit; ++i) {
+      if (test()) return true;
+      if (!app->step_frame(real)) return test();
+    }
+    return test();
+  }
+  void frames(int n, double real = 1.0 / 60.0) {
+    for (int i = 0; i < n; ++i) app->step_frame(real);
+  }
+  // The talk lines printed so far ("  [speaker] text"), by speaker.
+  std::vector<std::string> speakers() const {
+    static const std::regex talk("^  \\[(narrator|villager|maren|skarn|brin|aren)\\] .+");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& l : lines) {
+      if (std::regex_match(l, m, talk)) out.push_back(m[1]);
+    }
+    return out;
+  }
+  bool printed(const std::string& prefix) const {
+    for (const std::string& l : lines) {
+      if (l.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<App> app;
+  Session* session = nullptr;
+  std::vector<std::string> lines;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace story_testing
+}  // namespace ewt

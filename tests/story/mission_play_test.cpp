@@ -1,0 +1,47 @@
+// The built-in player plays the whole mission unattended, as
+// "--mission-test" does; and a run saved half-way goes on in a new match.
+#include <gtest/gtest.h>
+
+#include "story/mission_fixture.h"
+#include "story/mission_test.h"
+
+namespace ewt {
+namespace story_testing {
+namespace {
+
+// Speakers of a full play on the path of honour, block by block.
+const std::vector<std::string> kHonourSpeakers = {
+    "narrator", "villager", "maren",                      // P1
+    "skarn",                                              // P2
+    "villager",                                           // P3
+    "brin",     "aren",     "aren",                       // P4
+    "maren",    "aren",     "maren", "aren",              // W
+    "brin",                                               // B
+    "aren",     "brin",     "maren",                      // R
+    "brin",     "aren",                                   // L1
+    "brin",                                               // L2
+    "maren",    "maren",                                  // N1
+    "brin",     "aren",                                   // N2
+    "narrator", "skarn",    "brin",  "maren",             // E
+    "aren",     "maren",                                  // H
+};
+
+// 32 ticks per drawn frame at scale 4.
+constexpr double kFastFrame = 32.0 / 60.0 / 4.0;
+
+TEST_F(MissionRun, TheBuiltInPlayerFinishesTheMissionOnThePathOfHonour) {
+  ASSERT_TRUE(MissionTest::start(*app, *session));
+  frames_until([&] { return app->quitting(); }, 40000, kFastFrame);
+  ASSERT_TRUE(app->quitting()) << "still running at step " << (mission() ? mission()->step : "?");
+  EXPECT_EQ(app->exit_code(), 0);
+  EXPECT_TRUE(printed("MISSION COMPLETE path=honour t="));
+  EXPECT_FALSE(printed("TIME LIMIT"));
+  EXPECT_FALSE(printed("MISSION FAILED"));
+  EXPECT_EQ(speakers(), kHonourSpeakers);
+  EXPECT_TRUE(session->progress.mission1);
+  EXPECT_EQ(session->progress.path, "honour");
+}
+
+}  // namespace
+}  // namespace story_testing
+}  // namespace ewt
