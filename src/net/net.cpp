@@ -330,9 +330,11 @@ void Net::handle_notice(const std::string& text) {
       if (i > 1) reason += ' ';
       reason += words[i];
     }
-    reason = net_text::valid_utf8(reason);
-    if (words.size() >= 3 && words[1] == "UPDATE") {
-      std::string version = net_text::clean_name(words[2], "");
+    // What the relay says reaches the screen and the update check cleaned:
+    // UPDATE counts only with a real version word, else it is a plain ERR.
+    reason = net_text::clean_reason(reason);
+    if (words.size() >= 3 && words[1] == "UPDATE" && net_text::is_version(words[2])) {
+      const std::string& version = words[2];
       if (options_.min_online) options_.min_online(version);
       reason = strf("Please update the game: online rooms need version %s or newer.", version.c_str());
     }

@@ -209,6 +209,9 @@ TEST_F(NetFrames, ErrNotices) {
       {"ERR", "", ""},
       {"ERR UPDATE 1.4", "Please update the game: online rooms need version 1.4 or newer.", "1.4"},
       {"ERR UPDATE", "UPDATE", ""},
+      // Not a version: a plain refusal, cleaned, and the update check hears nothing.
+      {"ERR UPDATE soon\x07!", "UPDATE soon!", ""},
+      {"ERR UPDATE 1.4;rm", "UPDATE 1.4;rm", ""},
   };
   for (const Case& c : cases) {
     min_online_seen.clear();
