@@ -15,6 +15,7 @@
 #include "ai/computer_hooks.h"
 #include "app/match_scene.h"
 #include "core/console.h"
+#include "core/text_codec.h"
 #include "core/user_files.h"
 #include "platform/headless_app.h"
 #include "session/session.h"
@@ -22,6 +23,7 @@
 #include "sim/match.h"
 #include "sim/save/save_game.h"
 #include "sim/save/save_writer.h"
+#include "sim/unit.h"
 #include "story/mission1.h"
 #include "story/story_factory.h"
 #include "ui/ui.h"
@@ -89,6 +91,41 @@ class MissionRun : public ::testing::Test {
       if (!app->step_frame(real)) return test();
     }
     return test();
+  }
+  // Runs fast: 32 ticks per drawn frame at time scale 4.
+  void fast() {
+    app->set_time_scale(4.0);
+    app->set_max_ticks_per_frame(32);
+  }
+  static constexpr double FAST_FRAME = 32.0 / 60.0 / 4.0;
+  // Game seconds at the fast pace (a frame is 32 ticks).
+  void play(double seconds) { frames(static_cast<int>(seconds * 60.0 / 32.0) + 1, FAST_FRAME); }
+  // Starts the mission in a window (no built-in player) and plays until
+  // its first step.
+  void start_fresh() {
+    ASSERT_TRUE(session->start_mission1());
+    fast();
+    ASSERT_TRUE(frames_until([&] { return mission() != nullptr && !mission()->step.empty(); }, 400, FAST_FRAME));
+  }
+  // Saves the running match with this story record in the slot, as text,
+  // and continues it in a new match.
+  void continue_with(const Value& story) {
+    ASSERT_NE(mission(), nullptr);
+    Value data = SaveGame::capture(mission()->game);
+    data.set("story", story);
+    std::string reason;
+    ASSERT_TRUE(UserFiles::write_text(SaveGame::FILE_NAME, TextCodec::encode(data), reason)) << reason;
+    ASSERT_TRUE(session->continue_game());
+    frames(3, FAST_FRAME);
+    ASSERT_NE(mission(), nullptr);
+    ASSERT_TRUE(mission()->begun());
+  }
+  int count(int owner, const std::string& kind) const {
+    int n = 0;
+    for (const auto& item : mission()->game.units_by_id) {
+      if (!item.value->dead && item.value->owner_id == owner && item.value->kind == kind) ++n;
+    }
+    return n;
   }
   void frames(int n, double real = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) app->step_frame(real);
