@@ -7,7 +7,6 @@
 
 namespace ewt {
 namespace story_testing {
-namespace {
 
 // Speakers of a full play on the path of honour, block by block.
 const std::vector<std::string> kHonourSpeakers = {
@@ -29,6 +28,8 @@ const std::vector<std::string> kHonourSpeakers = {
 // 32 ticks per drawn frame at scale 4.
 constexpr double kFastFrame = 32.0 / 60.0 / 4.0;
 
+namespace {
+
 TEST_F(MissionRun, TheBuiltInPlayerFinishesTheMissionOnThePathOfHonour) {
   ASSERT_TRUE(MissionTest::start(*app, *session));
   frames_until([&] { return app->quitting(); }, 40000, kFastFrame);
@@ -40,6 +41,37 @@ TEST_F(MissionRun, TheBuiltInPlayerFinishesTheMissionOnThePathOfHonour) {
   EXPECT_EQ(speakers(), kHonourSpeakers);
   EXPECT_TRUE(session->progress.mission1);
   EXPECT_EQ(session->progress.path, "honour");
+}
+
+}  // namespace
+}  // namespace story_testing
+}  // namespace ewt
+
+namespace ewt {
+namespace story_testing {
+namespace {
+
+TEST_F(MissionRun, SavedAtWarriorsAndContinuedTheBuiltInPlayerStillFinishes) {
+  ASSERT_TRUE(MissionTest::start(*app, *session));
+  ASSERT_TRUE(frames_until([&] { return mission() != nullptr && mission()->step == "warriors" && mission()->can_save(); },
+                           20000, kFastFrame));
+  const SaveResult saved = SaveGame::save_game(mission()->game);
+  ASSERT_TRUE(saved.ok) << saved.reason;
+  const size_t talks_before = speakers().size();
+  ASSERT_TRUE(session->continue_game());
+  frames(2, kFastFrame);
+  ASSERT_NE(mission(), nullptr);
+  EXPECT_EQ(mission()->step, "warriors");
+  EXPECT_GE(mission()->aren, 0);
+  EXPECT_NE(mission()->castle_building(), nullptr);
+  frames_until([&] { return app->quitting(); }, 40000, kFastFrame);
+  EXPECT_EQ(app->exit_code(), 0);
+  EXPECT_TRUE(printed("MISSION COMPLETE path=honour t="));
+  // The resumed step's talk again, then the rest of the mission.
+  const std::vector<std::string> all = speakers();
+  const std::vector<std::string> after(all.begin() + static_cast<long>(talks_before), all.end());
+  const std::vector<std::string> expected(kHonourSpeakers.begin() + 13, kHonourSpeakers.end());
+  EXPECT_EQ(after, expected);
 }
 
 }  // namespace
