@@ -173,7 +173,8 @@ void Mission1::_set_up_village() {
     if (Building* a = game.spawn_building(Defs::LOCAL, "archery", range_at, true)) {
       archery = a->id;
       a->hp = a->max_hp * 0.55;
-      a->take_damage(0.0, nullptr);  // shows the damaged look
+      a->take_damage(0.0, nullptr);  // shows the damaged look (a blow always takes at least a point)
+      a->hp = a->max_hp * 0.55;
     }
   }
   const Vec2 door = c->door();
