@@ -89,7 +89,7 @@ class Mission1 : public Story {
   bool begun() const { return begun_; }
   StoryStage& stage() const { return *stage_; }
   RoutineScope& scope() const { return *scope_; }
-  const PathChoice* choice() const { return choice_.get(); }
+  PathChoice* choice() const { return choice_.get(); }
   // The night tint now (r, g, b, a in 0..1).
   const std::array<double, 4>& night() const { return night_; }
 

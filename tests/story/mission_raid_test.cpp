@@ -110,3 +110,45 @@ TEST_F(MissionRun, ThePrologueRaidersComeEastOfTheVillageFromTheirDraws) {
 }  // namespace
 }  // namespace story_testing
 }  // namespace ewt
+
+namespace ewt {
+namespace story_testing {
+namespace {
+
+TEST_F(MissionRun, ThePathOfFuryGoesIntoTheSettingsAndBurnsThePrisoners) {
+  start_fresh();
+  continue_with(Value::dict_of({{"step", "camp"}}));
+  Mission1* m = mission();
+  for (int round = 0; round < 3 && m->step == "camp"; ++round) {
+    std::vector<EntityId> ids;
+    for (const auto& item : m->game.buildings_by_id) {
+      if (item.value->owner_id == Defs::GOBLINS && !item.value->dead) ids.push_back(item.id);
+    }
+    for (EntityId id : ids) {
+      if (Entity* e = m->game.get_entity(id)) m->game.on_killed(*e, nullptr);
+    }
+    frames(2, FAST_FRAME);
+  }
+  ASSERT_TRUE(frames_until([&] { return m->choice() != nullptr; }, 200, FAST_FRAME)) << "step " << m->step;
+  EXPECT_EQ(m->step, "ending");
+  EXPECT_FALSE(m->can_save());
+  EXPECT_EQ(count(Defs::NEUTRAL, "goblin_torch"), 3);
+  frames(5, FAST_FRAME);
+  EXPECT_NE(m->choice(), nullptr) << "the choice waits for a press";
+  m->choice()->choose("fury");
+  frames(1);
+  EXPECT_EQ(m->choice(), nullptr) << "the layer goes";
+  EXPECT_TRUE(session->progress.mission1);
+  EXPECT_EQ(session->progress.path, "fury");
+  Session::flush();
+  std::string text, reason;
+  ASSERT_TRUE(UserFiles::read_text("save.cfg", text, reason)) << reason;
+  EXPECT_NE(text.find("fury"), std::string::npos) << "written to the settings file";
+  EXPECT_EQ(count(Defs::NEUTRAL, "goblin_torch"), 0);
+  EXPECT_TRUE(m->game.game_over);
+  EXPECT_EQ(m->path, "fury");
+}
+
+}  // namespace
+}  // namespace story_testing
+}  // namespace ewt
