@@ -51,6 +51,7 @@ Mission1::~Mission1() {
 bool Mission1::can_save() const {
   if (!StoryState::resumable(step)) return false;
   if (_talking || letterbox.shown()) return false;
+  if (dlg && dlg->visible()) return false;
   return stage_ == nullptr || !stage_->talking();
 }
 
@@ -87,30 +88,24 @@ void Mission1::frame(double dt) {
     for (size_t i = 0; i < 4; ++i) night_[i] = night_from_[i] + (night_to_[i] - night_from_[i]) * k;
   }
   if (stage_ != nullptr) stage_->set_night(to_color(night_));
+  arrow.frame(dt);
+  if (dlg) dlg->frame(dt);
   if (choice_) choice_->frame(dt);
 }
 
 void Mission1::draw_world(Canvas& canvas, const CameraRig& cam) {
   if (!arrow.visible) return;
-  // The gold arrow pointing down at the spot, its caption above it.
-  const double z = cam.safe_zoom();
-  const Vec2 tip = cam.world_to_screen(arrow.position);
-  const double t = static_cast<double>(app_.ticks_ms()) / 1000.0;
-  const double bob = 10.0 * std::sin(5.0 * t) * z;
-  auto at = [&](double x, double y) { return Vec2(tip.x + x * z, tip.y + bob + y * z); };
-  const std::vector<Vec2> poly = {at(0, 0),    at(-34, -40), at(-14, -40), at(-14, -84),
-                                  at(14, -84), at(14, -40),  at(34, -40)};
-  canvas.fill_polygon(poly, Color::hex("f6c443"));
-  for (size_t i = 0; i < poly.size(); ++i) canvas.draw_line(poly[i], poly[(i + 1) % poly.size()], Color::hex("3b2a1e"), 4.0);
-  if (!arrow.text.empty()) {
-    const Vec2 cap = at(0, -120);
-    canvas.draw_text(arrow.text, cap + Vec2(2, 2), 26, Color::rgba(0, 0, 0, 200), TextAlign::Center);
-    canvas.draw_text(arrow.text, cap, 26, Color::hex("ffe7a8"), TextAlign::Center);
-  }
+  const double zoom = cam.safe_zoom();
+  canvas.set_camera(cam.position - cam.draw_offset() / zoom, zoom);
+  arrow.draw(canvas);
 }
 
 void Mission1::draw_screen(Canvas& canvas) {
   letterbox.draw(canvas);
+  if (dlg) {
+    dlg->screen = canvas.size();
+    dlg->draw(canvas);
+  }
   if (choice_) choice_->draw(canvas);
 }
 
@@ -136,6 +131,13 @@ void Mission1::_begin() {
     stage_ = own_stage_.get();
   }
   if (!scope_) scope_ = std::make_unique<RoutineScope>(app_);
+  if (!auto_play && stage_->input() != nullptr) {
+    dlg = std::make_unique<Dialogue>();
+    Match* g = &game;
+    dlg->play_sound = [g](const std::string& name) { g->play_sfx(name); };
+    dlg->attach(*stage_->input());
+  }
+  arrow.visible = false;
   event_conn_ = game.event.connect([this](const std::string& name, const Value& data) { _on_event(name, data); });
   if (resume.is_dict()) {
     _pick_up();
@@ -332,17 +334,23 @@ void Mission1::_place_marker(const std::string& key) {
   Building* c = castle_building();
   if (c == nullptr) return;
   if (key == "move") {
-    arrow = StoryMarker{"Millbrook", c->pos + Vec2(0.0, 60.0), true};
+    _mark("Millbrook", c->pos + Vec2(0.0, 60.0));
   } else if (key == "wood") {
     if (ResourceNode* tree = game.nearest_resource("wood", c->pos, 1500.0)) {
-      arrow = StoryMarker{"Chop wood", tree->pos, true};
+      _mark("Chop wood", tree->pos);
     }
   } else if (key == "lancer") {
     Entity* a = game.get_entity(archery);
-    if (alive(a) && a->is_building()) arrow = StoryMarker{"Archery", static_cast<Building*>(a)->door(), true};
+    if (alive(a) && a->is_building()) _mark("Archery", static_cast<Building*>(a)->door());
   } else if (key == "camp" && game.map.base_cells.size() >= 2) {
-    arrow = StoryMarker{"Goblin camp", WorldMap::cell_center(game.map.base_cells[1]) + Vec2(60.0, 140.0), true};
+    _mark("Goblin camp", WorldMap::cell_center(game.map.base_cells[1]) + Vec2(60.0, 140.0));
   }
+}
+
+void Mission1::_mark(const std::string& text, Vec2 at) {
+  arrow.set_text(text);
+  arrow.position = at;
+  arrow.visible = true;
 }
 
 bool Mission1::_done(const std::string& key) {
@@ -512,8 +520,15 @@ Routine Mission1::_talk(std::string key) {
     co_await scope_->wait(0.1);
   } else {
     auto done = std::make_shared<bool>(false);
-    stage_->say(block.lines, [done] { *done = true; });
-    while (!*done) co_await scope_->next_frame();
+    if (dlg) {
+      std::vector<DialogueLine> lines;
+      for (const StoryLine& l : block.lines) lines.push_back(DialogueLine{l.speaker, l.text});
+      auto ticket = dlg->say(std::move(lines), [done] { *done = true; });
+      while (!*done && !ticket->cancelled) co_await scope_->next_frame();
+    } else {
+      stage_->say(block.lines, [done] { *done = true; });
+      while (!*done) co_await scope_->next_frame();
+    }
   }
   if (paused_here) game.paused = false;
   if (!letterbox.shown()) stage_->set_input(true);

@@ -36,6 +36,8 @@
 #include "story/path_choice.h"
 #include "story/routine.h"
 #include "story/story.h"
+#include "ui/dialogue_box.h"
+#include "ui/objective_marker.h"
 
 namespace ewt {
 
@@ -78,7 +80,11 @@ class Mission1 : public Story {
   EntityId archery = -1;
   std::vector<EntityId> houses;
   std::vector<EntityId> raiders;
-  StoryMarker arrow;
+  ObjectiveMarker arrow;
+  // The dialogue box (made when the mission begins in a window; none in
+  // automatic mode or on a stage without input, where talks are printed or
+  // handed to the stage).
+  std::unique_ptr<Dialogue> dlg;
   Letterbox letterbox;
   std::vector<StoryObjective> objectives;
   int64_t _wood_start = 0;
@@ -124,6 +130,7 @@ class Mission1 : public Story {
   void _objective(const std::string& id, const std::string& text);
   void _objective_done();
   void _place_marker(const std::string& key);
+  void _mark(const std::string& text, Vec2 at);
   bool _done(const std::string& key);
   void _cinematic(bool on);
   void _tint(std::array<double, 4> to, double seconds);

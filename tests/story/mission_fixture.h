@@ -84,10 +84,17 @@ class MissionRun : public ::testing::Test {
     return s != nullptr ? dynamic_cast<Mission1*>(s->match.story.get()) : nullptr;
   }
   // Frames of `real` seconds until `test` holds or `limit` frames passed.
+  // The player presses Skip on every conversation (unless told not to).
+  bool talk_through = true;
+  void skip_talk() {
+    Mission1* m = mission();
+    if (talk_through && m != nullptr && m->dlg && m->dlg->visible()) m->dlg->skip();
+  }
   template <class F>
   bool frames_until(F test, int limit, double real = 1.0 / 60.0) {
     for (int i = 0; i < limit; ++i) {
       if (test()) return true;
+      skip_talk();
       if (!app->step_frame(real)) return test();
     }
     return test();
@@ -128,7 +135,10 @@ class MissionRun : public ::testing::Test {
     return n;
   }
   void frames(int n, double real = 1.0 / 60.0) {
-    for (int i = 0; i < n; ++i) app->step_frame(real);
+    for (int i = 0; i < n; ++i) {
+      skip_talk();
+      app->step_frame(real);
+    }
   }
   // The talk lines printed so far ("  [speaker] text"), by speaker.
   std::vector<std::string> speakers() const {

@@ -115,7 +115,7 @@ namespace ewt {
 namespace story_testing {
 namespace {
 
-TEST_F(MissionRun, ThePathOfFuryGoesIntoTheSettingsAndBurnsThePrisoners) {
+TEST_F(MissionRun, ThePathOfFuryIsStoredBeforeItsTalkAndBurnsThePrisoners) {
   start_fresh();
   continue_with(Value::dict_of({{"step", "camp"}}));
   Mission1* m = mission();
@@ -136,8 +136,10 @@ TEST_F(MissionRun, ThePathOfFuryGoesIntoTheSettingsAndBurnsThePrisoners) {
   frames(5, FAST_FRAME);
   EXPECT_NE(m->choice(), nullptr) << "the choice waits for a press";
   m->choice()->choose("fury");
+  talk_through = false;
   frames(1);
   EXPECT_EQ(m->choice(), nullptr) << "the layer goes";
+  ASSERT_TRUE(m->dlg && m->dlg->visible()) << "the closing talk shows";
   EXPECT_TRUE(session->progress.mission1);
   EXPECT_EQ(session->progress.path, "fury");
   Session::flush();
@@ -145,6 +147,9 @@ TEST_F(MissionRun, ThePathOfFuryGoesIntoTheSettingsAndBurnsThePrisoners) {
   ASSERT_TRUE(UserFiles::read_text("save.cfg", text, reason)) << reason;
   EXPECT_NE(text.find("fury"), std::string::npos) << "written to the settings file";
   EXPECT_EQ(count(Defs::NEUTRAL, "goblin_torch"), 0);
+  EXPECT_FALSE(m->game.game_over) << "not before the talk ends";
+  talk_through = true;
+  frames(3);
   EXPECT_TRUE(m->game.game_over);
   EXPECT_EQ(m->path, "fury");
 }
