@@ -40,9 +40,15 @@ Mission1* mission(App& app) {
   return s != nullptr ? dynamic_cast<Mission1*>(s->match.story.get()) : nullptr;
 }
 
+// While set, every conversation is skipped as it shows.
+bool g_skip_talks = false;
+
 template <class F>
 bool frames_until(App& app, F test, int limit, double dt) {
-  for (int i = 0; i < limit && !test(); ++i) app.step_frame(dt);
+  for (int i = 0; i < limit && !test(); ++i) {
+    if (Mission1* m = mission(app); g_skip_talks && m != nullptr && m->dlg && m->dlg->visible()) m->dlg->skip();
+    app.step_frame(dt);
+  }
   return test();
 }
 
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   session->start_mission1();
   const double dt = 1.0 / 60.0;
-  // The prologue: the bars are down once they have eased in.
+  // The prologue: the bars are down once they have eased in; the first talk shows.
   frames_until(*app, [&] { Mission1* m = mission(*app); return m && m->letterbox.height() >= Letterbox::HEIGHT; }, 200, dt);
   failed += shot(*app, out + "/prologue_letterbox.png") ? 0 : 1;
 
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
     app->step_frame(dt);
     app->step_frame(dt);
   };
+  g_skip_talks = true;
   continue_at("wood");
   frames_until(*app, [&] { Mission1* m = mission(*app); return m && m->arrow.visible; }, 200, dt);
   if (Mission1* m = mission(*app)) {
