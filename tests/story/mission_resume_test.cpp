@@ -144,3 +144,44 @@ TEST_F(MissionRun, WithoutACastleAContinuedMissionFailsAtOnce) {
 }  // namespace
 }  // namespace story_testing
 }  // namespace ewt
+
+namespace ewt {
+namespace story_testing {
+namespace {
+
+TEST_F(MissionRun, APausingTalkHoldsTheMatchAndInputAndLeavesAPauseItDidNotMake) {
+  start_fresh();
+  talk_through = false;
+  continue_with(Value::dict_of({{"step", "wood"}}));
+  Mission1* m = mission();
+  ASSERT_TRUE(m->dlg && m->dlg->visible()) << "the talk that opens the step";
+  EXPECT_TRUE(m->game.paused);
+  EXPECT_FALSE(m->game.controls->enabled());
+  EXPECT_FALSE(m->can_save());
+  const double t = m->game.time;
+  frames(20, FAST_FRAME);
+  EXPECT_DOUBLE_EQ(m->game.time, t) << "the match stands while it is said";
+  m->dlg->skip();
+  frames(2, FAST_FRAME);
+  EXPECT_FALSE(m->game.paused);
+  EXPECT_TRUE(m->game.controls->enabled());
+  EXPECT_EQ(m->step, "wood");
+
+  // Paused by someone else (the pause menu) before the talk: it stays paused.
+  continue_with(Value::dict_of({{"step", "warriors"}}));
+  m = mission();
+  ASSERT_TRUE(m->dlg && m->dlg->visible());
+  m->dlg->skip();
+  frames(1, FAST_FRAME);
+  m->game.paused = true;  // the menu opened
+  // Three warriors end the step; the lancer's talk begins while paused.
+  for (int i = 0; i < 3; ++i) m->game.event.emit("trained", Value::dict_of({{"player", 0}, {"kind", "warrior"}}));
+  ASSERT_TRUE(frames_until([&] { return m->dlg->visible(); }, 20, FAST_FRAME));
+  m->dlg->skip();
+  frames(2, FAST_FRAME);
+  EXPECT_TRUE(m->game.paused) << "the menu's pause stays";
+}
+
+}  // namespace
+}  // namespace story_testing
+}  // namespace ewt
