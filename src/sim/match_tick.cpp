@@ -592,6 +592,19 @@ void Match::frame(double delta) {
     }
   }
 
+  // Alert bubbles over the local clan's complete buildings.
+  if (!title) {
+    for (auto item : buildings_by_id) {
+      Building* b = item.value;
+      if (b == nullptr || b->dead) continue;
+      if (b->owner_id == Defs::LOCAL && b->complete) {
+        b->update_alert(delta);
+      } else if (!b->alert.empty()) {
+        b->alert.clear();
+      }
+    }
+  }
+
   // The performance line (debug builds).
 #ifndef NDEBUG
   if (!title) {
