@@ -495,7 +495,10 @@ void Match::_regrow_due() {
     _regrow.erase(_regrow.begin() + static_cast<std::ptrdiff_t>(k));
     const int64_t variant = rng.randi();
     auto node = std::make_unique<ResourceNode>();
-    if (node->setup(this, _new_id(), type, at, variant)) add_entity(std::move(node));
+    if (node->setup(this, _new_id(), type, at, variant)) {
+      if (type == "tree") node->grow_in();  // its picture grows in
+      add_entity(std::move(node));
+    }
   }
 }
 

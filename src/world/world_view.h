@@ -101,10 +101,18 @@ class WorldView {
   // The animation a unit shows now ("" when it has no look yet).
   std::string animation_of(EntityId id) const;
   bool faded(EntityId id) const;
+  // Whether a unit or herd animal is drawn facing left (false with no look).
+  bool faces_left(EntityId id) const;
   const std::vector<CloudRecord>& clouds() const { return clouds_; }
 
-  // The animation name for a unit's state, walking or not (for tests too).
-  static std::string pick_animation(const Unit& u, bool walking, const SpriteFrames* set);
+  // The animation a unit's body plays for what the simulation chose
+  // (`Unit::anim`), falling back to what the set has.
+  static std::string pick_animation(const Unit& u, const SpriteFrames* set);
+  // The scale of a regrown tree `seconds` after it appeared: 0.2 growing to
+  // 1 in 2.5 s, overshooting a little on the way.
+  static double grow_in_scale(double seconds);
+  // The scale a resource node is drawn at now (1 unless growing in).
+  double node_scale(EntityId id) const;
 
   // Colour factors an entity is drawn with now (1 each: as drawn).
   struct Shine {
@@ -131,6 +139,8 @@ class WorldView {
     bool faded = false;
     bool seen = false;    // touched this frame (looks of gone ids are dropped)
     double alpha = 1.0;
+    int64_t swings = 0;   // the unit's swings when "attack" last started
+    double grow = -1.0;   // seconds into a tree's growing in; below 0 when grown
   };
 
   Look& look_of(const Entity& e);
@@ -146,6 +156,7 @@ class WorldView {
   void add_marks(const Entity& e, bool ring_pass);
   BuildingPicture building_picture(const Building& b, Color& tint, Rect& src) const;
   void add_fires(const Building& b, double alpha);
+  void add_crops(const Building& b, double alpha);
   void add_stump(const ResourceNode& r);
   void add_mount(const Unit& u, const Look& look, bool front, Shine shine, double alpha);
   // One frame (or picture part) into dst, brightened first when a factor is above 1.
