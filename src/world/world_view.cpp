@@ -483,6 +483,32 @@ void WorldView::add_mount(const Unit& u, const Look& look, bool front, Shine shi
   add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(alpha), how.flip_h, shine);
 }
 
+SpriteDraw WorldView::body_draw(const Unit& u, const Look& look) {
+  const bool lancer_mounted = u.mounted && u.kind == "lancer";
+  SpriteDraw how;
+  how.offset = u.sprite_offset;
+  // Goblin art stands on its own line; a pig rider sits on top of that.
+  if (u.faction == "goblin" && !lancer_mounted && Art::goblin_unit(u.kind) != nullptr) {
+    how.offset = Vec2(0.0, Art::goblin_offset(u.kind));
+  }
+  how.offset.y += u.rider_lift;
+  how.scale = u.sprite_scale;
+  how.flip_h = look.facing_left;
+  return how;
+}
+
+double WorldView::body_top(EntityId id) const {
+  auto it = looks_.find(id);
+  const Entity* e = match_.get_entity(id);
+  if (it == looks_.end() || e == nullptr || !e->is_unit()) return 0.0;
+  const Look& look = it->second;
+  const SpriteFrame* f = look.body.current_frame();
+  if (f == nullptr || !look.body.frames()) return e->pos.y;
+  const SpriteDraw how = body_draw(static_cast<const Unit&>(*e), look);
+  const Rect r = look.body.frames()->frame_rect(*f, e->pos, how);
+  return r.y + Art::opaque_rect(*f).y * how.scale;
+}
+
 void WorldView::add_unit(const Unit& u, Look& look) {
   const SpriteFrame* f = look.body.current_frame();
   const SpriteFrames* set = look.body.frames().get();
@@ -491,16 +517,7 @@ void WorldView::add_unit(const Unit& u, Look& look) {
   if (over.has_ground()) list_.add(u.pos.y, [over](Canvas& c) { over.draw_ground(c); });
   if (f != nullptr && set != nullptr) {
     const Shine shine = shine_of(u);
-    const bool lancer_mounted = u.mounted && u.kind == "lancer";
-    SpriteDraw how;
-    how.offset = u.sprite_offset;
-    // Goblin art stands on its own line; a pig rider sits on top of that.
-    if (u.faction == "goblin" && !lancer_mounted && Art::goblin_unit(u.kind) != nullptr) {
-      how.offset = Vec2(0.0, Art::goblin_offset(u.kind));
-    }
-    how.offset.y += u.rider_lift;
-    how.scale = u.sprite_scale;
-    how.flip_h = look.facing_left;
+    const SpriteDraw how = body_draw(u, look);
     // Horse behind the rider, its front layer over the rider's legs.
     add_mount(u, look, false, shine, look.alpha);
     add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(look.alpha), how.flip_h, shine);

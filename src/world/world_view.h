@@ -101,6 +101,9 @@ class WorldView {
   // The animation a unit shows now ("" when it has no look yet).
   std::string animation_of(EntityId id) const;
   bool faded(EntityId id) const;
+  // The screen-independent y of the top of a unit's body as drawn now (the
+  // first opaque row of its frame); its position's y without a picture.
+  double body_top(EntityId id) const;
   // Whether a unit or herd animal is drawn facing left (false with no look).
   bool faces_left(EntityId id) const;
   const std::vector<CloudRecord>& clouds() const { return clouds_; }
@@ -149,6 +152,7 @@ class WorldView {
   void see_through_pass(const CameraRig& cam);
   Rect picture_rect(const Entity& e) const;
 
+  static SpriteDraw body_draw(const Unit& u, const Look& look);
   void add_unit(const Unit& u, Look& look);
   void add_building(const Building& b, Look& look);
   void add_node(const ResourceNode& r, Look& look);
