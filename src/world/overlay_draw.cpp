@@ -16,13 +16,13 @@ constexpr Color BAR_LOW = Color::hex("e0574f");
 }  // namespace
 
 void ellipse_outline(Canvas& c, Vec2 centre, double rx, double ry, int segments, Color col, double width) {
-  Vec2 prev = centre + Vec2(rx, 0.0);
-  for (int i = 1; i <= segments; ++i) {
+  std::vector<Vec2> pts;
+  pts.reserve(static_cast<size_t>(std::max(segments, 3)));
+  for (int i = 0; i < segments; ++i) {
     const double a = TAU * i / segments;
-    const Vec2 next = centre + Vec2(std::cos(a) * rx, std::sin(a) * ry);
-    c.draw_line(prev, next, col, width);
-    prev = next;
+    pts.push_back(centre + Vec2(std::cos(a) * rx, std::sin(a) * ry));
   }
+  c.draw_polyline(pts, true, col, width);
 }
 
 void fill_ellipse(Canvas& c, Vec2 centre, double rx, double ry, int points, Color col) {

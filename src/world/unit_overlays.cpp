@@ -43,13 +43,12 @@ void draw_bucket(Canvas& c, Vec2 b) {
   c.fill_rect(Rect(b.x - 4.6, b.y - 6.0, 9.2, 1.6), BUCKET_BAND);
   overlay::fill_ellipse(c, b + Vec2(0.0, -10.0), 4.6, 1.6, 12, BUCKET_WATER);
   // The handle: a half ring over the rim.
-  Vec2 prev = b + Vec2(-5.5, -11.0);
-  for (int i = 1; i <= 8; ++i) {
+  std::vector<Vec2> handle;
+  for (int i = 0; i <= 8; ++i) {
     const double a = 3.141592653589793 * (1.0 + i / 8.0);
-    const Vec2 next = b + Vec2(std::cos(a) * 5.5, -11.0 + std::sin(a) * 5.0);
-    c.draw_line(prev, next, overlay::INK, 1.5);
-    prev = next;
+    handle.push_back(b + Vec2(std::cos(a) * 5.5, -11.0 + std::sin(a) * 5.0));
   }
+  c.draw_polyline(handle, false, overlay::INK, 1.5);
 }
 
 }  // namespace
@@ -83,6 +82,18 @@ UnitOverlay UnitOverlay::of(const Unit& u) {
   return o;
 }
 
+UnitOverlay UnitOverlay::ring_and_bar_only(const UnitOverlay& o) {
+  UnitOverlay r;
+  r.pos = o.pos;
+  r.radius = o.radius;
+  r.bar_y = o.bar_y;
+  r.ring = o.ring;
+  r.enemy = o.enemy;
+  r.health = o.health;
+  r.hp_share = o.hp_share;
+  return r;
+}
+
 Rect UnitOverlay::horse_bar_rect(double radius, double bar_y) {
   const double w = overlay::health_bar_width(radius);
   return Rect(-w / 2.0, bar_y - 9.0, w, 5.0);
@@ -105,8 +116,7 @@ void UnitOverlay::draw_over(Canvas& c) const {
   }
   for (int i = 0; i < rank; ++i) {
     const Vec2 tip = pos + chevron_tip(bar_y, i);
-    c.draw_line(tip + Vec2(-7.0, -4.0), tip, overlay::GOLD, 2.5);
-    c.draw_line(tip, tip + Vec2(7.0, -4.0), overlay::GOLD, 2.5);
+    c.draw_polyline({tip + Vec2(-7.0, -4.0), tip, tip + Vec2(7.0, -4.0)}, false, overlay::GOLD, 2.5);
   }
   if (work >= 0.0) {
     const Rect r = work_bar_rect(bar_y);

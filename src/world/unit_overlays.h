@@ -38,6 +38,8 @@ struct UnitOverlay {
   bool facing_left = false;
 
   static UnitOverlay of(const Unit& u);
+  // Only the selection ring and the health bar of o.
+  static UnitOverlay ring_and_bar_only(const UnitOverlay& o);
   bool has_ground() const { return team || ring || side_by_side; }
   bool has_over() const { return health || horse_bar || rank > 0 || work >= 0.0 || load || bucket; }
   void draw_ground(Canvas& c) const;

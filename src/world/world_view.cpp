@@ -398,6 +398,10 @@ void WorldView::add_building(const Building& b, Look& look) {
   }
   if (b.is_field() && !Art::farm_stage(match_.faction_of(b.owner_id), 1)) add_crops(b, look.alpha);
   add_fires(b, look.alpha);
+  if (!overlays) {
+    add_marks(b, false);
+    return;
+  }
   const BuildingOverlay over = BuildingOverlay::of(b, match_);
   if (over.flag) list_.add(b.pos.y, [over](Canvas& c) { over.draw_flag(c); });
   add_marks(b, false);
@@ -513,7 +517,8 @@ void WorldView::add_unit(const Unit& u, Look& look) {
   const SpriteFrame* f = look.body.current_frame();
   const SpriteFrames* set = look.body.frames().get();
   // The ground marks lie under the body, the rest over it.
-  const UnitOverlay over = UnitOverlay::of(u);
+  UnitOverlay over = UnitOverlay::of(u);
+  if (!overlays) over = UnitOverlay::ring_and_bar_only(over);
   if (over.has_ground()) list_.add(u.pos.y, [over](Canvas& c) { over.draw_ground(c); });
   if (f != nullptr && set != nullptr) {
     const Shine shine = shine_of(u);

@@ -82,6 +82,10 @@ class WorldView {
 
   // The fog whose hidden entities are not drawn; none shows everything.
   Fog* fog = nullptr;
+  // The marks over units and buildings beyond the selection ring and the
+  // health bar (flags, ranks, work, loads, badges, alerts ...); off only to
+  // measure what they cost.
+  bool overlays = true;
   // Night tint: white is full daylight; darker colours dim the world.
   Color night = Color::rgba(255, 255, 255);
 
