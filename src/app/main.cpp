@@ -1,12 +1,15 @@
 // Start-up: open the window (or run headless without a display), register
 // the built-in art and sounds with the assets facade, start the shared
 // services, show the main scene and run until the window closes.
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_scene.h"
+#include "app/match_scene.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -35,8 +38,17 @@ int main(int argc, char** argv) {
   ewt::Art::init(app->assets());
   ewt::Sfx& sfx =
       app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
-  app->change_scene(std::make_unique<ewt::MainScene>());
-  sfx.play_music("title");
+  // Temporary start path until the title menus exist: "--skirmish" goes
+  // straight into a skirmish against one easy computer clan.
+  if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
+    ewt::MatchScene::Options skirmish;
+    skirmish.seed = static_cast<int64_t>(std::time(nullptr));
+    app->change_scene(std::make_unique<ewt::MatchScene>(skirmish));
+    sfx.play_music("village");
+  } else {
+    app->change_scene(std::make_unique<ewt::MainScene>());
+    sfx.play_music("title");
+  }
   const int code = app->run();
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
   return code;

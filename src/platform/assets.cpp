@@ -12,6 +12,7 @@
 
 #include "platform/image.h"
 #include "platform/sound_buffer.h"
+#include "platform/sound_decoder.h"
 
 namespace ewt {
 
@@ -205,10 +206,12 @@ std::shared_ptr<const SoundBuffer> Assets::find_sound(const std::string& path) {
       std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       auto sound = std::make_shared<SoundBuffer>();
       std::string reason;
-      if (ext != ".wav") {
-        reason = "this build decodes only .wav sound files";
-      } else if (load_wav(file.string(), *sound, reason)) {
-        found = std::move(sound);
+      if (ext == ".wav") {
+        if (load_wav(file.string(), *sound, reason)) found = std::move(sound);
+      } else if (SoundDecoder::decodes(ext)) {
+        if (SoundDecoder::read_whole(file.string(), *sound, reason)) found = std::move(sound);
+      } else {
+        reason = "this build decodes .wav, .ogg and .mp3 sound files";
       }
       if (!found) warn_once("bad sound " + path + ": " + reason);
     }
@@ -224,6 +227,30 @@ std::shared_ptr<const SoundBuffer> Assets::find_sound(const std::string& path) {
   }
   if (!hit->second) warn_once("missing sound " + path);
   return hit->second;
+}
+
+std::unique_ptr<SoundDecoder> Assets::open_sound_stream(std::string_view path) {
+  path = normal(path);
+  std::string why;
+  if (!check_path(path, &why)) {
+    warn_once("refused asset path \"" + std::string(path) + "\": " + why);
+    return nullptr;
+  }
+  std::error_code ec;
+  const fs::path file = fs::path(root_) / std::string(path);
+  if (!SoundDecoder::decodes(file.extension().string()) || !fs::is_regular_file(file, ec)) return nullptr;
+  std::string reason;
+  std::unique_ptr<SoundDecoder> dec = SoundDecoder::open(file.string(), reason);
+  // A first read proves the data past the header too.
+  if (dec) {
+    std::vector<float> probe(256 * static_cast<std::size_t>(dec->channels()));
+    if (dec->read(probe.data(), 256) <= 0 || !dec->rewind()) {
+      reason = dec->error().empty() ? "the file holds no samples" : dec->error();
+      dec.reset();
+    }
+  }
+  if (!dec) warn_once("bad sound " + std::string(path) + ": " + reason);
+  return dec;
 }
 
 bool Assets::load_wav(const std::string& file, SoundBuffer& out, std::string& reason) {

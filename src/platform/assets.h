@@ -18,14 +18,15 @@
 // is reported once as "bad art " + path + ": " + reason, and the generators
 // are asked next.
 //
-// Sounds work the same way: load_sound() reads a real ".wav" file (through
-// SDL, converted to float samples, mono or stereo) or asks the sound
-// generators, and caches the result. Other real sound files (".ogg",
-// ".mp3") cannot be decoded by this build: they are reported once as
-// "bad sound " + path + ": " + reason and the generators are asked next. A
-// sound found nowhere is reported once as "missing sound " + path and the
-// caller goes on with nullptr. exists() counts a registered sound generator
-// without running it.
+// Sounds work the same way: load_sound() reads a real ".wav" (through SDL),
+// ".ogg" (Ogg Vorbis) or ".mp3" file whole, as float samples, mono or
+// stereo, or asks the sound generators, and caches the result. A real file
+// that cannot be decoded is reported once as "bad sound " + path + ": " +
+// reason and the generators are asked next. A sound found nowhere is
+// reported once as "missing sound " + path and the caller goes on with
+// nullptr. exists() counts a registered sound generator without running it.
+// Long music is not read whole: open_sound_stream() gives a decoder over a
+// real ".ogg" or ".mp3" file, to be read a little at a time while it plays.
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,7 @@
 namespace ewt {
 
 class Image;
+class SoundDecoder;
 struct SoundBuffer;
 
 class Assets {
@@ -67,6 +69,10 @@ class Assets {
 
   // A real file first, then the sound generator of that exact path.
   std::shared_ptr<const SoundBuffer> load_sound(std::string_view path);
+  // A decoder over the real ".ogg" or ".mp3" file at `path`, checked by a
+  // first read; nullptr when there is no such file, or (reported once as
+  // "bad sound ...") when it does not decode. Generators are not asked.
+  std::unique_ptr<SoundDecoder> open_sound_stream(std::string_view path);
   // An empty buffer from the generator means "no sound here".
   void register_sound_generator(std::string path, SoundGenerator make);
   // Reads a WAV file into float samples (mono stays mono, more channels are

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/sample_feed.h"
 #include "platform/spsc_ring.h"
 
 namespace ewt {
@@ -44,12 +45,13 @@ double finite_db(double db) {
 }  // namespace
 
 struct AudioMixer::Command {
-  enum Kind : uint8_t { BusGain, Create, SetStream, SetLoop, SetPitch, SetVolume, Play, Stop, Fade };
+  enum Kind : uint8_t { BusGain, Create, SetStream, SetFeed, SetLoop, SetPitch, SetVolume, Play, Stop, Fade };
   Kind kind = BusGain;
   int target = 0;
   uint32_t gen = 0;
   uint64_t seq = 0;
   const SoundBuffer* buffer = nullptr;
+  SampleFeed* feed = nullptr;
   double a = 0.0;
   double b = 0.0;
   bool flag = false;
@@ -105,6 +107,10 @@ class AudioMixer::Engine {
  private:
   struct Voice {
     const SoundBuffer* buffer = nullptr;
+    SampleFeed* feed = nullptr;  // instead of a buffer: frames as they arrive
+    float feed_prev[2] = {0.0f, 0.0f};  // the two feed frames pos lies between
+    float feed_next[2] = {0.0f, 0.0f};
+    int64_t feed_read = 0;
     int bus = MASTER;
     bool active = false;
     bool loop = false;
@@ -120,12 +126,13 @@ class AudioMixer::Engine {
   };
 
   static bool has_sound(const Voice& v) {
+    if (v.feed != nullptr) return true;
     return v.buffer != nullptr && v.buffer->channels > 0 && v.buffer->rate > 0 && v.buffer->frames() > 0;
   }
 
   void halt(Voice& v) {
     v.active = false;
-    v.pos = 0.0;
+    v.pos = v.feed != nullptr ? 1.0 : 0.0;  // a feed takes its next frame first
     v.fading = false;
   }
 
@@ -145,7 +152,16 @@ class AudioMixer::Engine {
         break;
       case Command::SetStream:
         v.buffer = c.buffer;
+        v.feed = nullptr;
         v.loop = c.flag;
+        halt(v);
+        break;
+      case Command::SetFeed:
+        v.buffer = nullptr;
+        v.feed = c.feed;
+        v.loop = false;
+        v.feed_prev[0] = v.feed_prev[1] = v.feed_next[0] = v.feed_next[1] = 0.0f;
+        v.feed_read = 0;
         halt(v);
         break;
       case Command::SetLoop:
@@ -160,7 +176,9 @@ class AudioMixer::Engine {
         break;
       case Command::Play:
         halt(v);
-        if (has_sound(v)) {
+        if (v.feed != nullptr) {
+          v.active = !v.feed->drained();  // a feed goes on from where it is
+        } else if (has_sound(v)) {
           v.active = true;
           v.pos = std::clamp(c.a * v.buffer->rate, 0.0, static_cast<double>(v.buffer->frames()));
         }
@@ -198,7 +216,13 @@ class AudioMixer::Engine {
     s.active.store(v.active, std::memory_order_relaxed);
     s.fading.store(v.fading, std::memory_order_relaxed);
     s.db.store(v.db, std::memory_order_relaxed);
-    s.position.store(v.buffer && v.buffer->rate > 0 ? v.pos / v.buffer->rate : 0.0, std::memory_order_relaxed);
+    double seconds = 0.0;
+    if (v.feed != nullptr) {
+      seconds = static_cast<double>(v.feed_read) / v.feed->rate();
+    } else if (v.buffer && v.buffer->rate > 0) {
+      seconds = v.pos / v.buffer->rate;
+    }
+    s.position.store(seconds, std::memory_order_relaxed);
   }
 
   float gain_of_bus(int bus) const {
@@ -206,19 +230,62 @@ class AudioMixer::Engine {
     return bus == MASTER ? bus_gain_[MASTER] : bus_gain_[bus] * bus_gain_[MASTER];
   }
 
+  // One stereo frame of a buffer voice at its position, moving it on by
+  // `step`; false once a voice that does not loop has played its end.
+  static bool buffer_frame(Voice& v, double step, float& l, float& r) {
+    const SoundBuffer& b = *v.buffer;
+    const int64_t length = b.frames();
+    if (v.pos >= static_cast<double>(length)) {
+      if (!v.loop) return false;
+      v.pos = std::fmod(v.pos, static_cast<double>(length));
+    }
+    const int ch = b.channels;
+    const int64_t i0 = static_cast<int64_t>(v.pos);
+    const float f = static_cast<float>(v.pos - static_cast<double>(i0));
+    int64_t i1 = i0 + 1;
+    if (i1 >= length) i1 = v.loop ? 0 : i0;
+    const float* s0 = b.samples.data() + i0 * ch;
+    const float* s1 = b.samples.data() + i1 * ch;
+    l = s0[0] + (s1[0] - s0[0]) * f;
+    r = ch > 1 ? s0[1] + (s1[1] - s0[1]) * f : l;
+    v.pos += step;
+    return true;
+  }
+
+  enum class FeedState { Frame, Waiting, Ended };
+  // The same for a feed: pos runs between the last two frames taken. When
+  // the writer has fallen behind the voice waits where it is (silence).
+  static FeedState feed_frame(Voice& v, double step, float& l, float& r) {
+    SampleFeed& feed = *v.feed;
+    while (v.pos >= 1.0) {
+      float frame[2];
+      if (!feed.pop_frame(frame)) return feed.drained() ? FeedState::Ended : FeedState::Waiting;
+      if (feed.channels() == 1) frame[1] = frame[0];
+      v.feed_prev[0] = v.feed_next[0];
+      v.feed_prev[1] = v.feed_next[1];
+      v.feed_next[0] = frame[0];
+      v.feed_next[1] = frame[1];
+      v.pos -= 1.0;
+      ++v.feed_read;
+    }
+    const float f = static_cast<float>(v.pos);
+    l = v.feed_prev[0] + (v.feed_next[0] - v.feed_prev[0]) * f;
+    r = v.feed_prev[1] + (v.feed_next[1] - v.feed_prev[1]) * f;
+    v.pos += step;
+    return FeedState::Frame;
+  }
+
   void mix_voice(Voice& v, float* out, int frames) {
     if (!has_sound(v)) {
       halt(v);
       return;
     }
-    const SoundBuffer& b = *v.buffer;
-    const int64_t length = b.frames();
-    const int ch = b.channels;
-    const float* data = b.samples.data();
-    const double step = v.pitch * b.rate / rate_;
+    const bool fed = v.feed != nullptr;
+    const double step = v.pitch * (fed ? v.feed->rate() : v.buffer->rate) / rate_;
     const float bus = gain_of_bus(v.bus);
     int done = 0;
-    while (done < frames && v.active) {
+    bool waiting = false;
+    while (done < frames && v.active && !waiting) {
       int n = std::min(kChunk, frames - done);
       const double db0 = v.db;
       bool fade_ends = false;
@@ -238,25 +305,25 @@ class AudioMixer::Engine {
       const float dg = (g1 - g0) / static_cast<float>(n);
       float* o = out + 2 * done;
       for (int i = 0; i < n; ++i) {
-        if (v.pos >= static_cast<double>(length)) {
-          if (!v.loop) {
+        float l = 0.0f;
+        float r = 0.0f;
+        if (fed) {
+          const FeedState got = feed_frame(v, step, l, r);
+          if (got == FeedState::Ended) {
             halt(v);
             break;
           }
-          v.pos = std::fmod(v.pos, static_cast<double>(length));
+          if (got == FeedState::Waiting) {
+            waiting = true;
+            break;
+          }
+        } else if (!buffer_frame(v, step, l, r)) {
+          halt(v);
+          break;
         }
-        const int64_t i0 = static_cast<int64_t>(v.pos);
-        const float f = static_cast<float>(v.pos - static_cast<double>(i0));
-        int64_t i1 = i0 + 1;
-        if (i1 >= length) i1 = v.loop ? 0 : i0;
         const float g = g0 + dg * static_cast<float>(i + 1);
-        const float* s0 = data + i0 * ch;
-        const float* s1 = data + i1 * ch;
-        const float l = s0[0] + (s1[0] - s0[0]) * f;
-        const float r = ch > 1 ? s0[1] + (s1[1] - s0[1]) * f : l;
         o[2 * i] += l * g;
         o[2 * i + 1] += r * g;
-        v.pos += step;
       }
       done += n;
       if (fade_ends && v.fading) {
@@ -431,12 +498,35 @@ void AudioMixer::set_stream(int player, std::shared_ptr<const SoundBuffer> buffe
   c.buffer = buffer.get();
   c.flag = buffer && buffer->loop;
   send(c);
-  if (p.buffer) retired_.push_back(Retired{c.seq, std::move(p.buffer)});
+  if (p.buffer) retired_.push_back(Retired{c.seq, std::move(p.buffer), nullptr});
+  if (p.feed) retired_.push_back(Retired{c.seq, nullptr, std::move(p.feed)});
   p.buffer = std::move(buffer);
   p.loop = c.flag;
   p.playing = false;
   p.position = 0.0;
   p.fading = false;
+}
+
+void AudioMixer::set_feed(int player, std::shared_ptr<SampleFeed> feed) {
+  if (!valid(player)) return;
+  free_retired();
+  Player& p = players_[player];
+  Command c = player_command(Command::SetFeed, player);
+  c.feed = feed.get();
+  send(c);
+  if (p.buffer) retired_.push_back(Retired{c.seq, std::move(p.buffer), nullptr});
+  if (p.feed) retired_.push_back(Retired{c.seq, nullptr, std::move(p.feed)});
+  p.buffer = nullptr;
+  p.feed = std::move(feed);
+  p.loop = false;
+  p.playing = false;
+  p.position = 0.0;
+  p.fading = false;
+}
+
+const std::shared_ptr<SampleFeed>& AudioMixer::feed(int player) const {
+  static const std::shared_ptr<SampleFeed> none;
+  return valid(player) ? players_[player].feed : none;
 }
 
 const std::shared_ptr<const SoundBuffer>& AudioMixer::stream(int player) const {
@@ -486,8 +576,13 @@ void AudioMixer::play(int player, double from_seconds) {
   const bool sound = p.buffer && p.buffer->channels > 0 && p.buffer->rate > 0 && p.buffer->frames() > 0;
   p.db = volume_db(player);
   p.fading = false;
-  p.playing = sound;
-  p.position = sound ? std::min(from_seconds, p.buffer->seconds()) : 0.0;
+  if (p.feed) {
+    p.playing = !p.feed->drained();
+    p.position = position(player);
+  } else {
+    p.playing = sound;
+    p.position = sound ? std::min(from_seconds, p.buffer->seconds()) : 0.0;
+  }
   Command c = player_command(Command::Play, player);
   c.a = from_seconds;
   send(c);

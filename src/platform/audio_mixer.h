@@ -15,6 +15,14 @@
 // Players are created on demand (up to MAX_PLAYERS), so later streaming
 // users (one player per voice-chat sender) simply add their own.
 //
+// A player plays either a whole buffer (set_stream) or a SampleFeed
+// (set_feed): frames the main thread writes a little ahead while it plays,
+// as music files are decoded. A feed player plays once, at the feed's rate
+// times its pitch, waits in silence when the writer falls behind, and stops
+// once the feed is finished and played out; play() goes on from where the
+// feed is (its start argument is ignored) and position() counts the frames
+// played.
+//
 // Threads: every public call belongs to the main thread. The main thread
 // sends commands to the mixing side through a lock-free single-producer /
 // single-consumer ring (no mutex is ever taken, the callback never blocks or
@@ -48,6 +56,8 @@ namespace ewt {
 double linear_to_db(double linear);
 // 10^(db / 20); NaN and -infinity give 0.
 double db_to_linear(double db);
+
+class SampleFeed;
 
 class AudioMixer {
  public:
@@ -92,6 +102,10 @@ class AudioMixer {
   // the buffer's. nullptr empties the player.
   void set_stream(int player, std::shared_ptr<const SoundBuffer> buffer);
   const std::shared_ptr<const SoundBuffer>& stream(int player) const;
+  // The same with a feed in place of a buffer (nullptr empties the player);
+  // a feed never loops.
+  void set_feed(int player, std::shared_ptr<SampleFeed> feed);
+  const std::shared_ptr<SampleFeed>& feed(int player) const;
   void set_loop(int player, bool loop);
   bool looping(int player) const;
   // Clamped to 1/16 .. 16; non-finite values give 1.
@@ -131,6 +145,7 @@ class AudioMixer {
   struct Player {
     int bus = MASTER;
     std::shared_ptr<const SoundBuffer> buffer;
+    std::shared_ptr<SampleFeed> feed;
     bool loop = false;
     double pitch = 1.0;
     uint32_t gen = 0;  // commands sent to this player
@@ -143,6 +158,7 @@ class AudioMixer {
   struct Retired {
     uint64_t seq;
     std::shared_ptr<const SoundBuffer> buffer;
+    std::shared_ptr<SampleFeed> feed;
   };
 
   bool valid(int player) const { return player >= 0 && player < player_count(); }

@@ -24,6 +24,7 @@ enum class InputType : uint8_t {
   TouchDown,    // finger, pos
   TouchUp,      // finger, pos
   TouchDrag,    // finger, pos, relative
+  FocusLost,    // the window lost the keyboard and pointer focus
 };
 
 enum class MouseButton : uint8_t { None = 0, Left = 1, Middle = 2, Right = 3, X1 = 4, X2 = 5 };
@@ -108,6 +109,11 @@ struct InputEvent {
     e.type = InputType::TouchUp;
     e.finger = finger;
     e.pos = p;
+    return e;
+  }
+  static InputEvent focus_lost() {
+    InputEvent e;
+    e.type = InputType::FocusLost;
     return e;
   }
   static InputEvent touch_drag(int finger, Vec2 p, Vec2 rel) {

@@ -94,6 +94,10 @@ bool InputQueue::push_sdl(const SDL_Event& e, Vec2 window_size) {
       }
       return true;
     }
+    case SDL_WINDOWEVENT:
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+      queue_.push_back(InputEvent::focus_lost());
+      return true;
     default:
       return false;
   }
@@ -147,6 +151,8 @@ void InputQueue::clear() {
   fingers_captured_.clear();
   primary_finger_ = -1;
   buttons_captured_ = 0;
+  buttons_world_ = 0;
+  fingers_world_.clear();
 }
 
 void InputQueue::dispatch(const Handler& world) {
@@ -173,19 +179,29 @@ void InputQueue::deliver(const InputEvent& e, const Handler& world) {
     deliver_touch(e, world);
     return;
   }
+  if (e.type == InputType::FocusLost) {
+    offer_interface(e);
+    if (world) world(e);
+    return;
+  }
   if (e.is_mouse()) mouse_pos_ = e.pos;
   bool taken = offer_interface(e);
-  if (e.type == InputType::MouseButton) {
+  if (e.type == InputType::MouseButton && !e.emulated_from_touch) {
     uint32_t bit = button_bit(e.button);
     if (e.pressed) {
       if (taken) {
         buttons_captured_ |= bit;
+        buttons_world_ &= ~bit;
       } else {
         buttons_captured_ &= ~bit;
+        buttons_world_ |= bit;
       }
     } else if (buttons_captured_ & bit) {
       buttons_captured_ &= ~bit;
       return;  // the press belonged to the interface, so does its release
+    } else if (buttons_world_ & bit) {
+      buttons_world_ &= ~bit;
+      taken = false;  // the world's press: its release is the world's too
     }
   }
   if (!taken && !e.emulated_from_touch && world) world(e);
@@ -210,16 +226,24 @@ void InputQueue::deliver_touch(const InputEvent& e, const Handler& world) {
     taken = offer_interface(m) || taken;
   }
   bool captured = contains(fingers_captured_, e.finger);
-  if (e.type == InputType::TouchDown && taken) {
-    fingers_captured_.push_back(e.finger);
-    captured = true;
+  if (e.type == InputType::TouchDown) {
+    erase_value(fingers_world_, e.finger);
+    if (taken) {
+      fingers_captured_.push_back(e.finger);
+      captured = true;
+    } else {
+      fingers_world_.push_back(e.finger);
+    }
   }
+  bool world_lift = false;
   if (e.type == InputType::TouchUp) {
+    world_lift = contains(fingers_world_, e.finger);
     erase_value(fingers_down_, e.finger);
     erase_value(fingers_captured_, e.finger);
+    erase_value(fingers_world_, e.finger);
     if (e.finger == primary_finger_) primary_finger_ = -1;
   }
-  if (!taken && !captured && world) world(e);
+  if (((!taken && !captured) || world_lift) && world) world(e);
 }
 
 }  // namespace ewt

@@ -19,7 +19,13 @@
 // Capture: once the interface takes a finger's touch-down (or a mouse
 // button's press), the rest of that gesture (drags and the lift, or the
 // release) is still offered to the interface but never to the world, so a
-// tap on a button cannot also select or order on the map.
+// tap on a button cannot also select or order on the map. The other way
+// round, once the world got a press or a touch-down, the release or the lift
+// reaches the world as well, even when an interface layer that opened
+// meanwhile takes it, so the world never keeps a gesture that cannot end.
+//
+// Focus: losing the window's focus queues a FocusLost event, offered to every
+// interface layer and to the world (nobody can take it).
 #include <SDL_events.h>
 
 #include <cstdint>
@@ -91,6 +97,8 @@ class InputQueue {
   std::vector<int> fingers_captured_;    // fingers whose gesture the interface took
   int primary_finger_ = -1;
   uint32_t buttons_captured_ = 0;        // button_bit of presses the interface took
+  uint32_t buttons_world_ = 0;           // button_bit of presses the world got
+  std::vector<int> fingers_world_;       // fingers whose touch-down the world got
   Vec2 mouse_pos_;
 };
 

@@ -38,6 +38,22 @@ class SpscRing {
 
   std::size_t capacity() const { return slots_.size() - 1; }
 
+  // Values waiting to be popped, as the consumer sees them (the producer may
+  // have added more since).
+  std::size_t readable() const {
+    const std::size_t head = head_.load(std::memory_order_acquire);
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    return head >= tail ? head - tail : head + slots_.size() - tail;
+  }
+
+  // Free places, as the producer sees them (the consumer may have freed more).
+  std::size_t writable() const {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    const std::size_t tail = tail_.load(std::memory_order_acquire);
+    const std::size_t used = head >= tail ? head - tail : head + slots_.size() - tail;
+    return capacity() - used;
+  }
+
  private:
   std::size_t advance(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
 

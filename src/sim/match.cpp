@@ -666,6 +666,7 @@ void Match::_remove(Entity& e) {
   buildings_by_id.erase(eid);
   sheep_by_id.erase(eid);
   presenter_->forget(eid);
+  if (controls) controls->forget(eid);
   _graveyard.push_back(std::move(*slot));
   entities.erase(eid);
 }

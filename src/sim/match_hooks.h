@@ -100,6 +100,9 @@ class ControlsBase {
   // --- commands and tick ---
   // Input is taken (the autosave waits while it is not).
   virtual bool enabled() const { return true; }
+  // An entity left the match (removed, or a tree turned stump): drop it
+  // from the selection.
+  virtual void forget(int64_t /*entity_id*/) {}
 };
 class HudBase {
  public:

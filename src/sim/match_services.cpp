@@ -334,6 +334,7 @@ void Match::on_resource_gone(ResourceNode& r) {
   entities.erase(eid);
   sheep_by_id.erase(eid);
   presenter_->forget(eid);
+  if (controls) controls->forget(eid);
   stumps.emplace_back(static_cast<ResourceNode*>(owned.release()));
 }
 

@@ -88,7 +88,9 @@ Sfx::Sfx(std::unique_ptr<AudioMixer> mixer, Assets& assets, const std::vector<st
 
   music_bus_ = mixer_->add_bus("Music");
   effects_bus_ = mixer_->add_bus("Effects");
+  voice_bus_ = mixer_->add_bus("Voice");
   if (music_bus_ < 0) music_bus_ = AudioMixer::MASTER;
+  if (voice_bus_ < 0) voice_bus_ = AudioMixer::MASTER;
   if (effects_bus_ < 0) effects_bus_ = AudioMixer::MASTER;
 
   for (int i = 0; i < EFFECT_PLAYERS; ++i) {
@@ -215,11 +217,13 @@ void Sfx::play_music(const std::string& track, double fade) {
   if (track == track_) return;
   track_ = track;
   std::shared_ptr<const SoundBuffer> stream;
+  std::unique_ptr<SoundDecoder> decoder;
   if (!track.empty()) {
     for (std::string_view ext : EXTS) {
       const std::string path = std::string(MUSIC_DIR) + track + "." + std::string(ext);
       if (!assets_.exists(path)) continue;
-      stream = assets_.load_sound(path);
+      decoder = assets_.open_sound_stream(path);  // a real compressed file streams
+      if (!decoder) stream = assets_.load_sound(path);
       break;
     }
   }
@@ -227,13 +231,22 @@ void Sfx::play_music(const std::string& track, double fade) {
   current_ ^= 1;
   const int cur = music_[current_];
   if (mixer_->playing(old)) mixer_->fade_to(old, AudioMixer::SILENT_DB, fade, true);
-  track_ready_ = stream != nullptr;
-  if (!stream) return;  // a fade-out (or a track that is nowhere)
+  MusicStream& slot = streams_[current_];
+  slot = MusicStream{};
+  track_ready_ = stream != nullptr || decoder != nullptr;
+  if (!track_ready_) return;  // a fade-out (or a track that is nowhere)
 
-  const bool loop = stream->loop && track != "defeat";
   // A new stream cancels whatever fade the reused player was still running.
-  mixer_->set_stream(cur, std::move(stream));
-  mixer_->set_loop(cur, loop);
+  if (decoder) {
+    // A file can always start again from its beginning.
+    slot.decoder = std::move(decoder);
+    slot.loop = track != "defeat";
+    restart_stream(current_);
+  } else {
+    const bool loop = stream->loop && track != "defeat";
+    mixer_->set_stream(cur, std::move(stream));
+    mixer_->set_loop(cur, loop);
+  }
   mixer_->set_volume_db(cur, AudioMixer::SILENT_DB);
   if (music_on) {
     mixer_->play(cur);
@@ -245,6 +258,7 @@ void Sfx::set_music(bool on) {
   music_on = on;
   const int cur = music_[current_];
   if (on && track_ready_) {
+    if (streams_[current_].decoder) restart_stream(current_);
     mixer_->set_volume_db(cur, MUSIC_DB);
     mixer_->play(cur);
     return;
@@ -258,8 +272,44 @@ void Sfx::apply_volumes() {
   mixer_->set_bus_volume_db(effects_bus_, level(sfx_volume));
 }
 
+void Sfx::restart_stream(int which) {
+  MusicStream& slot = streams_[which & 1];
+  if (!slot.decoder) return;
+  if (!slot.decoder->rewind()) {
+    slot.decoder.reset();
+    return;
+  }
+  slot.feed = std::make_shared<SampleFeed>(slot.decoder->rate(), slot.decoder->channels(), STREAM_AHEAD);
+  mixer_->set_feed(music_[which & 1], slot.feed);
+  top_up(slot);
+}
+
+void Sfx::top_up(MusicStream& stream) {
+  if (!stream.decoder || !stream.feed || stream.feed->finished()) return;
+  constexpr int kBlock = 4096;
+  std::vector<float> block(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(stream.decoder->channels()));
+  bool rewound = false;  // a file that gives nothing after a rewind ends
+  for (;;) {
+    const int room = stream.feed->space();
+    if (room <= 0) return;
+    const int n = stream.decoder->read(block.data(), std::min(room, kBlock));
+    if (n > 0) {
+      stream.feed->write(block.data(), n);
+      rewound = false;
+      continue;
+    }
+    if (n == 0 && stream.loop && !rewound && stream.decoder->rewind()) {
+      rewound = true;
+      continue;
+    }
+    stream.feed->finish();  // the end (or broken data): the player stops when it has played it
+    return;
+  }
+}
+
 void Sfx::frame(double dt) {
   (void)dt;
+  for (MusicStream& stream : streams_) top_up(stream);
   mixer_->pump(now());
 }
 

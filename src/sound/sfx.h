@@ -2,7 +2,8 @@
 // Sfx: the one audio service of the run. It plays short effects by name
 // (numbered variants, a repeat guard, a fixed pool of players), gates voice
 // lines so they never pile up, and cross-fades music. It owns the buses
-// "Music" and "Effects" and the volume and on/off settings.
+// "Music", "Effects" and "Voice" (where voice chat plays the other players)
+// and the volume and on/off settings.
 //
 // Nothing here touches the match: every random choice (variant, pitch)
 // comes from the unseeded presentation generator. All times are real
@@ -15,6 +16,11 @@
 // extension; a last "_<signed integer>" part marks a numbered variant
 // ("hit_sword_2" is a variant of "hit_sword"). Music tracks are
 // MUSIC_DIR + track + "." + ext, the first ext of EXTS that exists.
+//
+// A real ".ogg" or ".mp3" music file is not read whole: it streams. Its
+// decoder runs on the main thread in frame(), a few seconds ahead of the
+// player, into the player's SampleFeed, and a looping track starts again at
+// its end. Synthesised tracks and ".wav" files play from memory.
 //
 // One fade per player: play_music gives a reused player its new stream
 // first, which cancels a fade-out still running on it (and the stop at its
@@ -33,8 +39,10 @@
 #include "core/geometry.h"
 #include "core/presentation_rng.h"
 #include "platform/audio_mixer.h"
+#include "platform/sample_feed.h"
 #include "platform/service.h"
 #include "platform/sound_buffer.h"
+#include "platform/sound_decoder.h"
 
 namespace ewt {
 
@@ -109,8 +117,11 @@ class Sfx : public Service {
   // means everywhere.
   void set_hearing(Hearing hearing) { hearing_ = std::move(hearing); }
 
-  // Advances the mixer on the wall clock when no device consumes the sound.
+  // Decodes the streamed music a little further and advances the mixer on
+  // the wall clock when no device consumes the sound.
   void frame(double dt) override;
+  // Seconds of streamed music decoded ahead of the player.
+  static constexpr double STREAM_AHEAD = 3.0;
 
   // The sound name a file in SFX_DIR stands for, or "" when its extension
   // is not one of EXTS.
@@ -124,6 +135,7 @@ class Sfx : public Service {
   const std::vector<int>& effect_players() const { return effects_; }
   int music_player(int which) const { return music_[which & 1]; }
   int current_music_player() const { return music_[current_]; }
+  int voice_bus() const { return voice_bus_; }
   const std::string& current_track() const { return track_; }
   // The loaded variants of a sound, in listing order (empty when unknown).
   const std::vector<std::shared_ptr<const SoundBuffer>>& variants(std::string_view sound) const;
@@ -131,8 +143,18 @@ class Sfx : public Service {
   static Tuning tuning(std::string_view sound);
 
  private:
+  // A music player's streamed file: its decoder and the feed it fills.
+  struct MusicStream {
+    std::unique_ptr<SoundDecoder> decoder;
+    std::shared_ptr<SampleFeed> feed;
+    bool loop = false;
+  };
+
   bool play_sound(const std::string& sound, std::optional<Vec2> pos, double volume_db);
   void build_index();
+  // Gives music player `which` a new feed from the start of its file.
+  void restart_stream(int which);
+  void top_up(MusicStream& stream);
 
   std::unique_ptr<AudioMixer> mixer_;
   Assets& assets_;
@@ -141,8 +163,10 @@ class Sfx : public Service {
   PresentationRng rng_;
   int music_bus_ = AudioMixer::MASTER;
   int effects_bus_ = AudioMixer::MASTER;
+  int voice_bus_ = AudioMixer::MASTER;
   std::vector<int> effects_;
   std::array<int, MUSIC_PLAYERS> music_{-1, -1};
+  std::array<MusicStream, MUSIC_PLAYERS> streams_;
   int current_ = 0;
   std::string track_;
   bool track_ready_ = false;  // the current music player holds the current track

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sample_feed.h"
+
 namespace ewt {
 namespace {
 
@@ -331,6 +333,83 @@ TEST(AudioMixer, ReplacedStreamsStayAliveUntilTheMixerHasLetGo) {
   EXPECT_TRUE(watch.expired());
 }
 
+// A feed of `frames` frames of one value.
+std::shared_ptr<SampleFeed> dc_feed(int frames, float value, int rate = kRate, double seconds = 1.0) {
+  auto feed = std::make_shared<SampleFeed>(rate, 1, seconds);
+  std::vector<float> v(static_cast<size_t>(frames), value);
+  EXPECT_EQ(feed->write(v.data(), frames), frames);
+  return feed;
+}
+
+TEST(AudioMixerFeed, PlaysWhatArrivesWaitsWhenBehindAndStopsWhenFinished) {
+  AudioMixer mixer(AudioMixer::Offline, kRate);
+  const int p = mixer.create_player();
+  auto feed = dc_feed(1000, 0.5f);
+  mixer.set_feed(p, feed);
+  EXPECT_EQ(mixer.stream(p), nullptr);
+  mixer.play(p);
+  EXPECT_TRUE(mixer.playing(p));
+
+  // The writer is behind: what there is plays, then silence, and the player
+  // waits where it is.
+  std::vector<float> out = mixer.render(2000);
+  EXPECT_NEAR(loud_frames(out, 0.4f), 999, 2);
+  EXPECT_TRUE(mixer.playing(p));
+  EXPECT_NEAR(mixer.position(p), 1000.0 / kRate, 1e-9);
+  out = mixer.render(500);
+  EXPECT_EQ(loud_frames(out, 0.01f), 0);
+
+  // More arrives and plays on; after finish() the player stops at the end.
+  std::vector<float> more(500, -0.5f);
+  ASSERT_EQ(feed->write(more.data(), 500), 500);
+  feed->finish();
+  EXPECT_EQ(feed->write(more.data(), 500), 0);  // nothing after the end
+  out = mixer.render(1000);
+  EXPECT_NEAR(loud_frames(out, 0.4f), 500, 2);
+  EXPECT_FALSE(mixer.playing(p));
+  EXPECT_NEAR(mixer.position(p), 1500.0 / kRate, 1e-9);
+}
+
+TEST(AudioMixerFeed, RateAndPitchSetTheSpeedAndAFullFeedTakesNoMore) {
+  struct Case {
+    int feed_rate;
+    double pitch;
+    int expect_out;  // output frames for 1000 feed frames
+  };
+  for (const Case c : {Case{kRate, 1.0, 1000}, Case{kRate / 2, 1.0, 2000}, Case{kRate, 2.0, 500}}) {
+    AudioMixer mixer(AudioMixer::Offline, kRate);
+    const int p = mixer.create_player();
+    auto feed = dc_feed(1000, 0.5f, c.feed_rate);
+    feed->finish();
+    mixer.set_feed(p, feed);
+    mixer.set_pitch(p, c.pitch);
+    mixer.play(p);
+    const std::vector<float> out = mixer.render(4000);
+    EXPECT_NEAR(loud_frames(out, 0.4f), c.expect_out, 3) << c.feed_rate << " " << c.pitch;
+    EXPECT_FALSE(mixer.playing(p));
+  }
+  SampleFeed small(8000, 2, 0.1);
+  std::vector<float> lots(2 * 2000, 0.1f);
+  EXPECT_EQ(small.write(lots.data(), 2000), 800);
+  EXPECT_EQ(small.space(), 0);
+}
+
+TEST(AudioMixerFeed, ABufferAfterAFeedAndBackLetsTheOldOneGo) {
+  AudioMixer mixer(AudioMixer::Offline, kRate);
+  const int p = mixer.create_player();
+  auto feed = dc_feed(100, 0.5f);
+  std::weak_ptr<SampleFeed> watch = feed;
+  mixer.set_feed(p, std::move(feed));
+  mixer.play(p);
+  mixer.set_stream(p, dc(100, 0.25f));
+  EXPECT_EQ(mixer.feed(p), nullptr);
+  EXPECT_FALSE(watch.expired());  // the mixing side may still read it
+  mixer.render(0);
+  EXPECT_TRUE(watch.expired());
+  mixer.play(p);
+  EXPECT_NEAR(loud_frames(mixer.render(200), 0.2f), 100, 1);
+}
+
 class AudioMixerWallClock : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
@@ -361,6 +440,34 @@ TEST_F(AudioMixerWallClock, DummyDriverAdvancesByRealTime) {
   EXPECT_NEAR(mixer.position(pool[0]), 0.0, 1e-9);
   mixer.pump(61420);
   EXPECT_NEAR(mixer.position(pool[0]), 5.0, 1e-3);
+}
+
+TEST_F(AudioMixerWallClock, AFeedWrittenFrameByFrameEndsOnTime) {
+  AudioMixer mixer;
+  ASSERT_EQ(mixer.mode(), AudioMixer::Mode::WallClock) << mixer.fallback_reason();
+  const int rate = 22050;
+  const int total = rate / 2;  // half a second of sound
+  auto feed = std::make_shared<SampleFeed>(rate, 1, 0.2);
+  const int p = mixer.create_player();
+  mixer.set_feed(p, feed);
+  mixer.play(p);
+  int written = 0;
+  std::vector<float> block(1024, 0.3f);
+  int64_t now = 5000;
+  mixer.pump(now);
+  // Frames of 16 ms: top the feed up, then let the clock run.
+  while (mixer.playing(p) && now < 7000) {
+    while (written < total) {
+      const int n = feed->write(block.data(), std::min<int>(1024, total - written));
+      if (n == 0) break;
+      written += n;
+    }
+    if (written == total) feed->finish();
+    now += 16;
+    mixer.pump(now);
+  }
+  EXPECT_FALSE(mixer.playing(p));
+  EXPECT_NEAR(static_cast<double>(now - 5000), 500.0, 40.0);
 }
 
 }  // namespace

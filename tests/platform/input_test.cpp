@@ -31,6 +31,7 @@ std::string describe(const InputEvent& e) {
     case InputType::TouchDown: s = strf("touch%d down", e.finger); break;
     case InputType::TouchUp: s = strf("touch%d up", e.finger); break;
     case InputType::TouchDrag: s = strf("touch%d drag", e.finger); break;
+    case InputType::FocusLost: s = "focus lost"; break;
   }
   return s + strf(" %g,%g", e.pos.x, e.pos.y);
 }
@@ -155,6 +156,44 @@ TEST(InputQueue, AGestureTheInterfaceTookStaysWithTheInterface) {
   // The button still saw the rest of its gesture.
   EXPECT_NE(std::find(log.begin(), log.end(), "button: mouse(touch) 1 up 80,20"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "button: mouse 1 up 90,10"), log.end());
+}
+
+TEST(InputQueue, TheEndOfAGestureTheWorldBeganReachesTheWorld) {
+  InputQueue q;
+  Log log;
+  // A modal shade that opens after the presses: it takes everything.
+  bool shade_open = false;
+  Connection shade = layer(q, 30, "shade", log, [&](const InputEvent&) { return shade_open; });
+  q.inject(InputEvent::mouse_button(MouseButton::Middle, true, {5, 5}));
+  q.inject(InputEvent::touch_down(0, {40, 40}));
+  q.dispatch(world(log));
+  shade_open = true;
+  q.inject(InputEvent::mouse_motion({9, 9}, {4, 4}));
+  q.inject(InputEvent::touch_down(1, {60, 60}));  // the shade's
+  q.inject(InputEvent::mouse_button(MouseButton::Middle, false, {9, 9}));
+  q.inject(InputEvent::touch_up(1, {60, 60}));
+  q.inject(InputEvent::touch_up(0, {40, 40}));
+  q.dispatch(world(log));
+  Log world_only;
+  for (auto& line : log) {
+    if (line.rfind("world:", 0) == 0) world_only.push_back(line);
+  }
+  EXPECT_EQ(world_only, (Log{"world: mouse 2 down 5,5", "world: touch0 down 40,40", "world: mouse 2 up 9,9",
+                             "world: touch0 up 40,40"}));
+}
+
+TEST(InputQueue, FocusLossReachesEveryLayerAndTheWorld) {
+  InputQueue q;
+  Log log;
+  Connection greedy = layer(q, 10, "hud", log, [](const InputEvent&) { return true; });
+  SDL_Event w{};
+  w.type = SDL_WINDOWEVENT;
+  w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  EXPECT_TRUE(q.push_sdl(w, {100, 100}));
+  w.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  EXPECT_FALSE(q.push_sdl(w, {100, 100}));
+  q.dispatch(world(log));
+  EXPECT_EQ(log, (Log{"hud: focus lost 0,0", "world: focus lost 0,0"}));
 }
 
 SDL_Event sdl_key(uint32_t type, SDL_Keycode sym, SDL_Scancode sc, uint16_t mod, uint8_t repeat) {

@@ -143,7 +143,8 @@ TEST_F(SfxTest, StartUpMakesBusesPlayersAndVolumes) {
   const int existing = mixer->add_bus("Music");
   Sfx sfx(std::move(mixer), assets_, {}, [this] { return now_; });
   const AudioMixer& m = sfx.mixer();
-  EXPECT_EQ(m.bus_count(), 3);  // Master, the Music bus already there, Effects
+  EXPECT_EQ(m.bus_count(), 4);  // Master, the Music bus already there, Effects, Voice
+  EXPECT_EQ(sfx.voice_bus(), m.bus_index("Voice"));
   EXPECT_EQ(m.bus_index("Music"), existing);
   const int effects = m.bus_index("Effects");
   ASSERT_GT(effects, 0);

@@ -1,0 +1,167 @@
+#include "platform/gui_button.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/canvas.h"
+#include "platform/text_face.h"
+
+namespace ewt::gui {
+
+std::function<void(const std::string&)>& Button::sound_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+Button::Button(std::string t) : text(std::move(t)) {
+  mouse_filter = MouseFilter::Stop;
+  focusable = true;
+}
+
+TextFace* Button::the_face() const { return face ? face : default_face(); }
+
+Button::State Button::state() const {
+  if (disabled) return DISABLED;
+  if ((down_ && over_) || (toggle_mode && button_pressed)) return PRESSED;
+  if (over_ || hovered()) return HOVER;
+  return NORMAL;
+}
+
+const NinePatch* Button::current_style() const {
+  State s = state();
+  if (style[s]) return style[s].get();
+  return style[NORMAL].get();
+}
+
+bool Button::has_point(Vec2 local) const {
+  if (!round) return Widget::has_point(local);
+  Vec2 c{rect.w / 2.0, rect.h / 2.0};
+  double r = std::min(rect.w, rect.h) / 2.0;
+  return local.distance_squared_to(c) <= r * r;
+}
+
+void Button::press() {
+  if (disabled) return;
+  if (sound_hook() && !press_sound.empty()) sound_hook()(press_sound);
+  if (toggle_mode) {
+    button_pressed = !button_pressed;
+    if (on_toggled) on_toggled(button_pressed);
+  }
+  if (on_pressed) on_pressed();
+}
+
+bool Button::gui_input(const GuiEvent& e) {
+  const InputEvent& ev = e.ev;
+  if (ev.type == InputType::MouseButton && ev.button == MouseButton::Left) {
+    if (ev.pressed) {
+      if (disabled || !has_point(e.pos)) return false;
+      down_ = true;
+      over_ = true;
+      if (on_down) on_down();
+      return true;
+    }
+    if (!down_) return false;
+    down_ = false;
+    const bool inside = has_point(e.pos);
+    over_ = inside;
+    if (on_up) on_up();
+    if (inside && !disabled) press();
+    return true;
+  }
+  if (ev.type == InputType::MouseMotion) {
+    over_ = has_point(e.pos);
+    return down_;
+  }
+  if (ev.type == InputType::Key && ev.pressed && !ev.repeat && has_focus() &&
+      (ev.key == SDLK_RETURN || ev.key == SDLK_KP_ENTER || ev.key == SDLK_SPACE)) {
+    press();
+    return true;
+  }
+  return false;
+}
+
+void Button::capture_lost() {
+  bool was = down_;
+  down_ = false;
+  if (was && on_up) on_up();
+}
+
+Vec2 Button::content_min_size() const {
+  const NinePatch* st = style[NORMAL].get();
+  double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
+  double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
+  Vec2 t;
+  if (TextFace* f = the_face(); f && !text.empty()) t = f->measure(text, px, outline);
+  Vec2 i;
+  if (icon && !icon->empty()) {
+    i = {static_cast<double>(icon->width()), static_cast<double>(icon->height())};
+    if (icon_max_w > 0 && i.x > icon_max_w) i = {icon_max_w, i.y * icon_max_w / i.x};
+  }
+  Vec2 c = icon_top ? Vec2{std::max(t.x, i.x), t.y + i.y} : Vec2{t.x + i.x + (t.x > 0 && i.x > 0 ? 6 : 0), std::max(t.y, i.y)};
+  return {c.x + ml + mr, c.y + mt + mb};
+}
+
+void Button::draw(Painter& p) {
+  const Rect box = p.at(Rect{0, 0, rect.w, rect.h});
+  const State s = state();
+  const NinePatch* st = current_style();
+  if (st) st->draw(p.canvas, box, p.scale, p.alpha);
+  if (has_focus() && style[FOCUS]) style[FOCUS]->draw(p.canvas, box, p.scale, p.alpha);
+  double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
+  double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
+  Rect inner{ml, mt, std::max(0.0, rect.w - ml - mr), std::max(0.0, rect.h - mt - mb)};
+  const uint8_t a = static_cast<uint8_t>(std::clamp(std::lround(255.0 * p.alpha), 0L, 255L));
+  TextFace* f = the_face();
+  const int spx = std::max(1, static_cast<int>(std::lround(px * p.scale)));
+  const int sol = outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * p.scale))) : 0;
+  std::shared_ptr<const Image> txt;
+  if (f && !text.empty()) txt = f->render(text, spx, font_color[std::min<int>(s, DISABLED)], sol, outline_color);
+  const double tw = txt ? txt->width() / p.scale : 0.0, th = txt ? txt->height() / p.scale : 0.0;
+  Rect icon_box;
+  if (icon && !icon->empty()) {
+    double iw = icon->width(), ih = icon->height();
+    if (icon_top) {
+      double maxw = icon_max_w > 0 ? std::min(icon_max_w, inner.w) : inner.w;
+      double maxh = std::max(0.0, inner.h - th);
+      double k = std::min({maxw / iw, maxh / ih, icon_max_w > 0 ? 1e9 : 1.0});
+      iw *= k;
+      ih *= k;
+      icon_box = {inner.x + (inner.w - iw) / 2.0, inner.y, iw, ih};
+    } else {
+      if (icon_max_w > 0 && iw > icon_max_w) {
+        ih *= icon_max_w / iw;
+        iw = icon_max_w;
+      }
+      if (ih > inner.h && ih > 0) {
+        iw *= inner.h / ih;
+        ih = inner.h;
+      }
+      double total = iw + (tw > 0 ? 6 + tw : 0);
+      double x = inner.x + (inner.w - total) / 2.0;
+      icon_box = {x, inner.y + (inner.h - ih) / 2.0, iw, ih};
+    }
+    Color tint = icon_tint;
+    tint.a = static_cast<uint8_t>(tint.a * a / 255);
+    if (disabled) tint = Color{static_cast<uint8_t>(tint.r * 0.55), static_cast<uint8_t>(tint.g * 0.55),
+                               static_cast<uint8_t>(tint.b * 0.55), tint.a};
+    p.canvas.draw_image(*icon, {0, 0, static_cast<double>(icon->width()), static_cast<double>(icon->height())},
+                        p.at(icon_box), tint);
+  }
+  if (txt && !txt->empty()) {
+    double x, y;
+    if (icon && !icon->empty() && icon_top) {
+      x = inner.x + (inner.w - tw) / 2.0;
+      y = std::max(icon_box.bottom(), inner.bottom() - th);
+    } else if (icon && !icon->empty()) {
+      x = icon_box.right() + 6;
+      y = inner.y + (inner.h - th) / 2.0;
+    } else {
+      x = text_align == Align::Begin ? inner.x : text_align == Align::Center ? inner.x + (inner.w - tw) / 2.0 : inner.right() - tw;
+      y = inner.y + (inner.h - th) / 2.0;
+    }
+    Vec2 at = p.at(Vec2{x, y});
+    p.canvas.draw_image(*txt, {std::round(at.x), std::round(at.y)}, Color{255, 255, 255, a});
+  }
+}
+
+}  // namespace ewt::gui
