@@ -177,6 +177,8 @@ class Match {
   void setup_stress(double scale);
 
   // --- services for game objects ---
+  // (match_powers.cpp, match_rewards.cpp, match_queries.cpp,
+  // match_population.cpp; taking entities out in match.cpp)
   int upgrade_armor(int p) const;
   double gather_rate(int p) const;
   void refund(int p, const ResourceBundle& cost);
@@ -262,7 +264,7 @@ class Match {
   void _spread_orders(const std::vector<Unit*>& units, Vec2 goal, UnitOrder order);
   void _plan_paths();
 
-  // Services the commands and the tick use.
+  // Searches the commands and the tick use (match_queries.cpp).
   Building* nearest_dropoff(int p, Vec2 pos) const;
   // Units by centre distance, buildings by footprint distance + 40; below range_px.
   Entity* nearest_enemy(const Entity& from, double range_px) const;
@@ -291,7 +293,7 @@ class Match {
   void _step_entities(double delta);
   void _step_missiles(double delta);
 
-  // --- unit services ---
+  // --- unit services (match_powers.cpp, match_rewards.cpp) ---
   // The war horn's speed factor: soldiers only.
   double speed_bonus(int p, const Unit& u) const;
   // A unit of a clan was hurt by an enemy: its friends react.
@@ -300,7 +302,8 @@ class Match {
   void shout(const Unit& u, const std::string& line);
 
   // --- combat and missiles ---
-  // Services the fighting units and the missiles use (match_combat.cpp).
+  // Bonuses (match_powers.cpp), searches for friends (match_queries.cpp),
+  // missiles and blasts (match_combat.cpp).
   // 1.35 while clan p's war horn sounds, else 1.0.
   double damage_bonus(int p) const;
   // 1 + the damage share of every upgrade clan p has researched for the kind
@@ -322,8 +325,10 @@ class Match {
   void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
 
   // --- match services ---
-  // Queries, bonuses and callbacks for game objects, the battle powers, house
-  // turns, saving and ending (match_services.cpp).
+  // Searches (match_queries.cpp), reports and rewards (match_rewards.cpp),
+  // the battle powers (match_powers.cpp), population and training doors
+  // (match_population.cpp), effects (match_combat.cpp), saving and ending
+  // (match_tick.cpp).
   static constexpr double TREE_REGROW_MIN = 0.8;  // factor drawn per used-up tree
   static constexpr double TREE_REGROW_MAX = 1.3;
   static constexpr double WAITING_NOTE_GAP = 20.0;

@@ -1,7 +1,5 @@
 // The command set: the one entry for orders, the checks and payments of
-// every command type, refusals, spread group moves and deferred paths, and
-// the match services the commands lean on (drop-offs, enemies, wild horses,
-// powers).
+// every command type, refusals, spread group moves and deferred paths.
 //
 // Every command passes Command::parse first, so a record from a peer that is
 // malformed in any way is dropped before it can touch the battle. Commands
@@ -508,53 +506,6 @@ void Match::_apply_parsed(const Command& c) {
   } else if (t == "power") {
     _use_power(p, c.name);
   }
-}
-
-// ---------------------------------------------------------------- services
-
-Building* Match::nearest_dropoff(int p, Vec2 pos) const {
-  Building* best = nullptr;
-  double best_d = std::numeric_limits<double>::infinity();
-  for (auto item : buildings_by_id) {
-    Building* b = item.value;
-    if (b->dead || b->owner_id != p || !b->complete || b->def == nullptr || !b->def->dropoff) continue;
-    const double d = pos.distance_to(b->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = b;
-    }
-  }
-  return best;
-}
-
-Entity* Match::nearest_enemy(const Entity& from, double range_px) const {
-  Entity* best = nullptr;
-  double best_d = range_px;
-  for (Entity* e : _actors_near(from.pos, range_px)) {
-    if (e->dead || e->is_resource() || !e->is_enemy_of(from.owner_id)) continue;
-    const double d =
-        e->is_building() ? static_cast<Building*>(e)->distance_from(from.pos) + 40.0 : from.pos.distance_to(e->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = e;
-    }
-  }
-  return best;
-}
-
-ResourceNode* Match::nearest_wild_horse(Vec2 pos, double range_px) const {
-  ResourceNode* best = nullptr;
-  double best_d = range_px;
-  for (auto item : sheep_by_id) {
-    ResourceNode* r = item.value;
-    if (r->dead || r->res != "horse" || r->led_by >= 0) continue;
-    const double d = pos.distance_to(r->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = r;
-    }
-  }
-  return best;
 }
 
 }  // namespace ewt

@@ -1,8 +1,9 @@
 // The heartbeat of the match: the fixed tick in its fixed order, the
 // per-tick caches and spatial queries (target buckets, separation buckets,
 // attacker counts, melee places), target choice, separation, regrowth, the
-// houses' turns, the autosave and the victory check; and the per-frame
-// presentation step, which reads the battle but never changes it.
+// autosave, saving and ending the match and the victory check; and the
+// per-frame presentation step (voice warnings, alert bubbles, music,
+// clouds), which reads the battle but never changes it.
 //
 // Every random draw here comes from the match generator, one per statement,
 // in a fixed order (best_target: one per candidate in range; regrowth: one
@@ -563,6 +564,26 @@ void Match::_check_result() {
                   peasant[p] ? "true" : "false", house_ok[p] ? "true" : "false");
   }
   end_match(true);
+}
+
+// ---------------------------------------------------------------- saving and ending
+
+void Match::save_game(bool background) {
+  if (game_over || mode == "title") return;
+  if (story && !story->can_save()) return;
+  if (save_slot) save_slot->write(*this, background);
+}
+
+void Match::end_match(bool won) {
+  if (game_over) return;
+  game_over = true;
+  if (net_slots.empty() && !lockstep && save_slot) save_slot->remove();
+  Value data;
+  data.set("won", Value(won));
+  event.emit("match_over", data);
+  presenter_->show_result(won);
+  presenter_->play_music(won ? "title" : "defeat", 1.0);
+  if (won) presenter_->play("victory", std::nullopt);
 }
 
 // ---------------------------------------------------------------- the frame
