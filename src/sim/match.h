@@ -395,7 +395,48 @@ class Match {
   double view_zoom = 0.8;
 
  private:
+  // The command set (match_commands.cpp): _apply_parsed does the shared part
+  // (the issuing clan's own units among the ids, the target, the target as
+  // one of its buildings) and hands it to the handler of the command's type,
+  // found in one table row per type.
+  struct Applying {
+    const Command& c;
+    int p;
+    std::vector<Unit*> units;
+    Entity* target;
+    Building* own;
+  };
+  struct CommandRow;
+  static const CommandRow* command_row(const std::string& type);
   void _apply_parsed(const Command& c);
+  // Pays, or tells the local player `refusal` and pays nothing.
+  bool _pay_or_say(int p, const ResourceBundle& cost, const std::string& refusal);
+  void _cmd_move(const Applying& x);
+  void _cmd_stop(const Applying& x);
+  void _cmd_attack(const Applying& x);
+  void _cmd_gather(const Applying& x);
+  void _cmd_garrison(const Applying& x);
+  void _cmd_release(const Applying& x);
+  void _cmd_recruit(const Applying& x);
+  void _cmd_train(const Applying& x);
+  void _cmd_assist(const Applying& x);
+  void _cmd_build(const Applying& x);
+  void _cmd_wall(const Applying& x);
+  void _cmd_turn(const Applying& x);
+  void _cmd_relocate(const Applying& x);
+  void _cmd_pawn(const Applying& x);
+  void _cmd_auto(const Applying& x);
+  void _cmd_horses(const Applying& x);
+  void _cmd_hero(const Applying& x);
+  void _cmd_catch(const Applying& x);
+  void _cmd_farm(const Applying& x);
+  void _cmd_water_shore(const Applying& x);
+  void _cmd_water(const Applying& x);
+  void _cmd_surrender(const Applying& x);
+  void _cmd_research(const Applying& x);
+  void _cmd_rally(const Applying& x);
+  void _cmd_power(const Applying& x);
+
   void _start_base(int p, Cell c);
   void _spawn_features(bool decor_only);
   void _decor(const std::string& type, Cell c);
