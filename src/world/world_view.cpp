@@ -129,6 +129,13 @@ std::string WorldView::animation_of(EntityId id) const {
   return it == looks_.end() ? std::string() : it->second.body.animation();
 }
 
+bool WorldView::whole_field_art(const std::string& faction) const {
+  // Asked once per faction: the answer is a file lookup.
+  auto [it, fresh] = field_art_.try_emplace(faction, false);
+  if (fresh) it->second = Art::farm_stage(faction, 1) != nullptr;
+  return it->second;
+}
+
 bool WorldView::faces_left(EntityId id) const {
   auto it = looks_.find(id);
   return it != looks_.end() && it->second.facing_left;
@@ -359,7 +366,7 @@ BuildingPicture WorldView::building_picture(const Building& b, Color& tint, Rect
   BuildingPicture pic = Art::faction_building(b.kind, sprite, Defs::clan_color(b.owner_id), faction);
   if (b.is_field()) {
     // Whole-field pictures show the crop's stage; the ploughed plot does not.
-    if (Art::farm_stage(faction, 1)) {
+    if (whole_field_art(faction)) {
       pic = BuildingPicture{Art::farm_stage(faction, Art::field_stage(b.complete, b.growth, b.ripe_food > 0)),
                             static_cast<double>(b.size.x) / 3.0};
     }
@@ -396,7 +403,7 @@ void WorldView::add_building(const Building& b, Look& look) {
     Rect fp = b.footprint();
     list_.add(b.pos.y, [fp](Canvas& c) { c.fill_rect(fp, Color::rgba(120, 96, 70)); });
   }
-  if (b.is_field() && !Art::farm_stage(match_.faction_of(b.owner_id), 1)) add_crops(b, look.alpha);
+  if (b.is_field() && !whole_field_art(match_.faction_of(b.owner_id))) add_crops(b, look.alpha);
   add_fires(b, look.alpha);
   if (!overlays) {
     add_marks(b, false);

@@ -172,6 +172,8 @@ class WorldView {
   void draw_ruins(Canvas& canvas, const Rect& view);
   void draw_missiles(Canvas& canvas, const Rect& view, bool shadows);
   bool shown_at(Vec2 p) const;
+  // Whether the faction's fields show whole-field pictures by stage.
+  bool whole_field_art(const std::string& faction) const;
   Picture picture(const std::string& path, bool optional = false) const;
 
   Match& match_;
@@ -181,6 +183,7 @@ class WorldView {
   TurnedPictures turned_;
   std::unique_ptr<TerrainLayers> terrain_;
   std::unordered_map<EntityId, Look> looks_;
+  mutable std::unordered_map<std::string, bool> field_art_;  // faction -> has whole-field pictures
   std::vector<CloudRecord> clouds_;
   std::vector<SpriteSet> decor_sets_;  // one per match decor record
   DrawList list_;
