@@ -2,10 +2,18 @@
 // WorldView: draws a running match through its camera. From the bottom up:
 // the terrain layers, the decoration that lies under everything, every
 // entity with its sprite in y order (registration order breaking ties) with
-// the standing decoration among them (stumps too), the selection rings and
-// health bars, then the one-shot effects, the missiles in flight, the clouds
-// and the night tint. Ruins lie on the ground under every object; missiles
-// cast a small shadow on the ground point under their arc.
+// the standing decoration among them (stumps too), the marks on units and
+// buildings (unit_overlays.h, building_overlays.h: rings, bars, ranks, loads,
+// flags, heads, badges, alert bubbles; a field's crops), then the one-shot
+// effects, the missiles in flight, the clouds and the night tint. Ruins lie
+// on the ground under every object; missiles cast a small shadow on the
+// ground point under their arc.
+//
+// Animations: the body plays what the simulation chose (`Unit::anim`,
+// `ResourceNode::anim`) and faces the way it says (`facing_left`). Every
+// swing (`Unit::swings`) starts "attack" from its first frame; an "attack"
+// is never cut while it plays, then "idle" shows for the rest of the
+// cooldown.
 //
 // Effects: the view puts its own presenter in front of the match's (and
 // gives the old one back when it goes), so every effect() of the battle
@@ -20,13 +28,14 @@
 //
 // The view only reads the simulation's public state, by id, every frame.
 // What is only for the eye lives here, keyed by entity id: the playing
-// animation and its time, the facing, the see-through fading of trees and
-// buildings that hide units, the last position (to tell walking from
-// standing). Presentation randomness comes from the unseeded generator only;
-// the match's generator is never touched, so a view can never change the
+// animation and its time, the see-through fading of trees and buildings
+// that hide units, a regrown tree's growing in over frame time.
+// Presentation randomness comes from the unseeded generator only; the
+// match's generator is never touched, so a view can never change the
 // battle. The cloud records are copied at construction and drift here.
 //
-// Hidden entities (the fog's is_hidden) are not drawn. A unit whose
+// Hidden entities (the fog's is_hidden) are not drawn; the view's frame
+// steps the attached fog. A unit whose
 // animation set is missing is drawn as a small clan-coloured figure so the
 // battle stays readable without art.
 #include <cstdint>
