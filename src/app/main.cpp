@@ -3,25 +3,34 @@
 // services, show the main scene and run until the window closes.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/computer_hooks.h"
 #include "app/main_scene.h"
 #include "app/match_scene.h"
+#include "app/network_wiring.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
+#include "session/session.h"
+#include "session/updates.h"
 #include "sim/save/save_game.h"
 #include "sound/builtin_sounds.h"
 #include "sound/sfx.h"
 #include "world/art.h"
+#include "ui/ui.h"
 #include "world/builtin_assets.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> user_args(argv + 1, argv + argc);
   ewt::AppOptions options;
+  // A newcomer's first run says in one line what it falls back to (on
+  // stderr, so scripted runs keep their stdout lines exact).
+  if (!ewt::Window::display_available()) std::fprintf(stderr, "no display: running headless\n");
   std::string reason;
   std::unique_ptr<ewt::App> app = ewt::App::create(options, reason);
   if (!app && !options.window.headless && ewt::Window::display_available()) {
@@ -36,18 +45,53 @@ int main(int argc, char** argv) {
   ewt::register_builtin_assets(app->assets());
   ewt::register_builtin_sounds(app->assets());
   ewt::Art::init(app->assets());
-  ewt::Sfx& sfx =
-      app->add_service(std::make_unique<ewt::Sfx>(std::make_unique<ewt::AudioMixer>(), app->assets(), user_args));
-  // Temporary start path until the title menus exist: "--skirmish" goes
-  // straight into a skirmish against one easy computer clan.
+  ewt::Ui::init(&app->assets());
+  auto mixer = std::make_unique<ewt::AudioMixer>();
+  if (mixer->fallback_reason().rfind("no audio", 0) == 0) std::fprintf(stderr, "no audio device: sound off\n");
+  ewt::Sfx& sfx = app->add_service(std::make_unique<ewt::Sfx>(std::move(mixer), app->assets(), user_args));
+
+  // The session loads the settings (and hands the audio ones to the Sfx);
+  // the update check starts with the first frame.
+  // The network client, voice chat and the lockstep of network matches.
+  ewt::NetworkWiring network(*app, sfx);
+
+  ewt::Session::Options session;
+  session.sfx = &sfx;
+  session.net = &network.link();
+  session.wiring.match_hooks = [&network] {
+    ewt::MatchHooks hooks = ewt::computer_hooks();
+    ewt::SaveGame::install(hooks);
+    network.add_hooks(hooks);
+    return hooks;
+  };
+  session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
+    return std::make_unique<ewt::MatchScene>(set_up);
+  };
+  ewt::MainScene::Services title;
+  title.args = user_args;
+  title.sfx = &sfx;
+#ifndef NDEBUG
+  title.debug_build = true;
+#endif
+  title.sandbox_row = std::getenv("EWT_SANDBOX") != nullptr;
+  // Every later return to the title builds the same screen (it reads no
+  // switches again).
+  ewt::MainScene::Services* shared_title = &title;
+  session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
+  ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
+  title.session = &s;
+  title.updates = &updates;
+  network.attach(s, updates);
+  // Temporary start path until the title menus start games: "--skirmish"
+  // goes straight into a skirmish against one easy computer clan.
   if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
     ewt::MatchScene::Options skirmish;
     skirmish.seed = static_cast<int64_t>(std::time(nullptr));
     app->change_scene(std::make_unique<ewt::MatchScene>(skirmish));
     sfx.play_music("village");
   } else {
-    app->change_scene(std::make_unique<ewt::MainScene>());
-    sfx.play_music("title");
+    app->change_scene(std::make_unique<ewt::MainScene>(title));
   }
   const int code = app->run();
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends

@@ -60,13 +60,26 @@ class MatchScene::Out final : public Presenter, public ViewBase {
 };
 
 MatchScene::MatchScene(Options options) : options_(std::move(options)), out_(std::make_unique<Out>(*this)) {
+  build([this](Match& m, const MatchHooks& parts) {
+    MatchHooks hooks = computer_hooks();
+    SaveGame::install(hooks);
+    hooks.make_fog = parts.make_fog;
+    hooks.make_controls = parts.make_controls;
+    m.setup("skirmish", options_.seed, options_.level, Value(), std::max(1, options_.opponents), options_.choices,
+            hooks);
+  });
+}
+
+MatchScene::MatchScene(const SessionWiring::MatchSetUp& set_up) : out_(std::make_unique<Out>(*this)) {
+  build(set_up);
+}
+
+void MatchScene::build(const SessionWiring::MatchSetUp& set_up) {
   match.set_presenter(out_.get());
-  MatchHooks hooks = computer_hooks();
-  SaveGame::install(hooks);
-  hooks.make_fog = [] { return std::make_unique<Fog>(); };
-  hooks.make_controls = [] { return std::make_unique<Controls>(); };
-  match.setup("skirmish", options_.seed, options_.level, Value(), std::max(1, options_.opponents), options_.choices,
-              hooks);
+  MatchHooks parts;
+  parts.make_fog = [] { return std::make_unique<Fog>(); };
+  parts.make_controls = [] { return std::make_unique<Controls>(); };
+  if (set_up) set_up(match, parts);
   cam.take_state(match.cam);
   cam.zoom = match.view_zoom;
   match.view = out_.get();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "session/session.h"
 #include "sim/match.h"
 #include "sim/presenter.h"
 #include "sim/setup_choices.h"
@@ -38,7 +39,12 @@ class MatchScene : public Scene {
     SetupChoices choices;
   };
 
+  // A skirmish of its own (the temporary "--skirmish" start, tests).
   explicit MatchScene(Options options);
+  // A match a session starter plans: the scene gives the match its
+  // presenter, then `set_up` sets it up with the scene's own parts (fog and
+  // input) laid over the starter's hooks.
+  explicit MatchScene(const SessionWiring::MatchSetUp& set_up);
   ~MatchScene() override;
 
   void enter() override;
@@ -62,6 +68,7 @@ class MatchScene : public Scene {
 
  private:
   class Out;  // the scene's presenter
+  void build(const SessionWiring::MatchSetUp& set_up);
 
   Options options_;
   std::unique_ptr<Out> out_;

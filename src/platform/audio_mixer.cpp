@@ -1,5 +1,7 @@
 #include "platform/audio_mixer.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -338,6 +340,31 @@ class AudioMixer::Engine {
   float bus_gain_[MAX_BUSES];
 };
 
+namespace {
+
+// libasound reports a missing sound card itself, on stderr, with eight lines
+// of its configuration errors, when SDL's ALSA backend opens "default". The
+// game says it in one line of its own instead: the library's error handler
+// is set to one that prints nothing before SDL loads the library (the same
+// copy, as it is loaded once per process). Without the library, nothing to
+// do.
+void silent_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (lib == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(&silent_alsa);
+  // Kept loaded for the whole run, so the handler stays in place.
+}
+
+}  // namespace
+
 AudioMixer::AudioMixer(Output output, int rate) {
   rate_ = std::clamp(rate, 8000, 192000);
   engine_ = std::make_unique<Engine>(rate_);
@@ -347,6 +374,7 @@ AudioMixer::AudioMixer(Output output, int rate) {
     return;
   }
   mode_ = Mode::WallClock;
+  quiet_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     fallback_reason_ = std::string("no audio: ") + SDL_GetError();
     return;

@@ -40,6 +40,9 @@ class TcpStream : public ByteStream {
 
   // The errno that closed the stream (0 for an orderly close).
   int error() const { return error_; }
+  // The socket, for a secure layer that takes it over: from then on that
+  // layer alone reads and writes it, and this stream only keeps it open.
+  int fd() const { return fd_; }
   // Whether the small-packet delay is off.
   bool no_delay() const;
 

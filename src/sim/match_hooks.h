@@ -70,6 +70,10 @@ class LockstepBase {
   virtual bool step(double /*delta*/) { return true; }
   // A command of this machine's clan, to be sent for a later turn.
   virtual void local(const Value& /*cmd*/) {}
+  // The incarnation of the network match (one more after every resync), and
+  // the resyncs this host started in the whole network game.
+  virtual int64_t epoch() const { return 0; }
+  virtual int64_t resyncs() const { return 0; }
 };
 
 // The local clan's seen and visible cells.

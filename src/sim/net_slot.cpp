@@ -29,12 +29,26 @@ bool validate_net_setup(const std::vector<NetSlot>& slots, const std::string& le
     reason = strf("a network game needs 2 to %d clans, not %zu", Defs::MAX_CLANS, slots.size());
     return false;
   }
+  bool slot_taken[8] = {};
   for (size_t i = 0; i < slots.size(); ++i) {
     const std::string& f = slots[i].faction;
     if (f != "human" && f != "goblin") {
       reason = strf("clan %zu has an unknown faction \"%s\"", i, f.c_str());
       return false;
     }
+    // Every human clan is played from its own relay slot: two clans awaited
+    // from one slot, or from a slot no relay hands out, would wait for good.
+    if (!slots[i].human) continue;
+    const int64_t peer = slots[i].peer;
+    if (peer < 0 || peer > 7) {
+      reason = strf("clan %zu is played from relay slot %lld", i, static_cast<long long>(peer));
+      return false;
+    }
+    if (slot_taken[peer]) {
+      reason = strf("relay slot %lld plays two clans", static_cast<long long>(peer));
+      return false;
+    }
+    slot_taken[peer] = true;
   }
   if (Defs::ai_level(level) == nullptr) {
     reason = strf("unknown computer level \"%s\"", level.c_str());

@@ -285,7 +285,7 @@ int pixels_unlike(const Image& img, Rect area, Color background) {
   return n;
 }
 
-TEST_F(AppScreenshot, MainSceneShowsTheVersionInTheCentre) {
+TEST_F(AppScreenshot, MainSceneShowsTheTitleInItsLogoColumnAtTheLeft) {
   auto app = headless_app();
   ASSERT_TRUE(app);
   app->change_scene(std::make_unique<MainScene>(MainScene::Backdrop::Plain));
@@ -307,11 +307,15 @@ TEST_F(AppScreenshot, MainSceneShowsTheVersionInTheCentre) {
   ASSERT_TRUE(Image::load_png(path, shot, why)) << why;
   ASSERT_EQ(shot.width(), 1280);
   ASSERT_EQ(shot.height(), 720);
-  // The text sits in the middle; the edges show the background only.
-  EXPECT_GT(pixels_unlike(shot, Rect(540, 310, 200, 100), MainScene::kBackground), 100);
-  EXPECT_EQ(pixels_unlike(shot, Rect(0, 0, 1280, 200), MainScene::kBackground), 0);
-  EXPECT_EQ(pixels_unlike(shot, Rect(0, 520, 1280, 200), MainScene::kBackground), 0);
-  EXPECT_EQ(shot.get(5, 5), MainScene::kBackground);
+  // The title words, the tagline and the version stand in a column at the
+  // left; the middle (where the castle of the background stands) and the
+  // right (the menus, with no session here) show the shaded backdrop only.
+  const Color backdrop = shot.get(5, 5);
+  EXPECT_LT(std::abs(backdrop.r - MainScene::kBackground.r) + std::abs(backdrop.b - MainScene::kBackground.b), 30);
+  EXPECT_GT(pixels_unlike(shot, Rect(60, 150, 440, 420), backdrop), 5000);
+  EXPECT_EQ(pixels_unlike(shot, Rect(540, 310, 200, 100), backdrop), 0);
+  EXPECT_EQ(pixels_unlike(shot, Rect(700, 0, 580, 720), backdrop), 0);
+  EXPECT_EQ(pixels_unlike(shot, Rect(0, 0, 1280, 120), backdrop), 0);
 }
 
 TEST_F(AppScreenshot, TakenAfterTheFrameIsDrawnAndCutToTheArea) {

@@ -14,7 +14,8 @@ namespace ewt::test {
 
 class TestCertificates {
  public:
-  TestCertificates() {
+  // san: the names and addresses the server certificate is good for.
+  explicit TestCertificates(const std::string& san = "DNS:localhost,IP:127.0.0.1") {
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("ewt_test_certs_" + std::to_string(getpid()) + "_" +
                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -26,7 +27,7 @@ class TestCertificates {
             "/ca.pem'" + quiet,
         "openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout '" + d + "/server.key' -out '" + d +
             "/server.csr'" + quiet,
-        "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > '" + d + "/san.ext'",
+        "printf 'subjectAltName=" + san + "\\n' > '" + d + "/san.ext'",
         "openssl x509 -req -in '" + d + "/server.csr' -CA '" + d + "/ca.pem' -CAkey '" + d +
             "/ca.key' -CAcreateserial -days 2 -extfile '" + d + "/san.ext' -out '" + d + "/server.pem'" + quiet,
     };

@@ -36,6 +36,13 @@ TEST(NetSetup, ValidationTable) {
   bad_faction[2].faction = "orc";
   std::vector<NetSlot> empty_faction = slots(2);
   empty_faction[0].faction = "";
+  std::vector<NetSlot> one_slot_two_clans = slots(3);
+  one_slot_two_clans[2].human = true;
+  one_slot_two_clans[2].peer = 1;
+  std::vector<NetSlot> slot_nine = slots(2);
+  slot_nine[1].peer = 9;
+  std::vector<NetSlot> human_without_slot = slots(2);
+  human_without_slot[1].peer = -1;
   const Case cases[] = {
       {"two", slots(2), "medium", "medium", "small", true, ""},
       {"eight goblins", slots(8, "goblin"), "hard", "off", "large", true, ""},
@@ -48,6 +55,9 @@ TEST(NetSetup, ValidationTable) {
       {"unknown bandits", slots(2), "easy", "swarm", "medium", false, "bandit"},
       {"unknown size", slots(2), "easy", "easy", "huge", false, "size \"huge\""},
       {"no size", slots(2), "easy", "easy", "", false, "size"},
+      {"one relay slot, two clans", one_slot_two_clans, "easy", "easy", "small", false, "plays two clans"},
+      {"relay slot 9", slot_nine, "easy", "easy", "small", false, "relay slot 9"},
+      {"a human with no slot", human_without_slot, "easy", "easy", "small", false, "relay slot -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -144,6 +144,28 @@ uint64_t SaveWriter::remove_async(const std::string& dir, const std::string& nam
   return push(std::move(job));
 }
 
+uint64_t SaveWriter::write_text_async(const std::string& dir, const std::string& name, std::string text, Done done) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!jobs_.empty()) {
+      Job& last = jobs_.back();
+      if (last.raw && last.dir == dir && last.name == name) {
+        last.text = std::move(text);
+        if (done) last.done = std::move(done);
+        return last.ticket;
+      }
+    }
+  }
+  Job job;
+  job.is_write = true;
+  job.raw = true;
+  job.dir = dir;
+  job.name = name;
+  job.text = std::move(text);
+  job.done = std::move(done);
+  return push(std::move(job));
+}
+
 SaveResult SaveWriter::write(const std::string& dir, const std::string& name, Value record) {
   return wait_for(write_async(dir, name, std::move(record)));
 }
@@ -215,6 +237,8 @@ void SaveWriter::run() {
     SaveResult result = run_job(job, *files);
     // The record is freed here, before anyone is told the job is done.
     job.record = Value();
+    job.text.clear();
+    if (job.done) job.done(result);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_job_ = false;
@@ -237,7 +261,7 @@ SaveResult SaveWriter::run_job(const Job& job, SaveFileLayer& files) {
   }
   if (!files.make_folder(job.dir, r.reason)) return r;
   const std::string tmp = target + ".tmp";
-  const std::string text = text_of(job.record);
+  const std::string text = job.raw ? job.text : text_of(job.record);
   const int h = files.open_write(tmp, r.reason);
   if (h < 0) return r;  // nothing was created: the old save stands
   std::string reason;

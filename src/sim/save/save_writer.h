@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,6 +86,14 @@ class SaveWriter {
   SaveResult write(const std::string& dir, const std::string& name, Value record);
   SaveResult remove(const std::string& dir, const std::string& name);
 
+  // --- small files written as they are (the settings file) ---
+  // Hands in a write of `text` to dir/name, in the same safe way. When the
+  // newest queued job (not yet started) is a text write of the same file, it
+  // takes the new text instead, so a burst of changes costs one write.
+  // `done` (optional) runs on the writer thread with the result.
+  using Done = std::function<void(const SaveResult&)>;
+  uint64_t write_text_async(const std::string& dir, const std::string& name, std::string text, Done done = {});
+
   // Waits until the job with this ticket has run and gives its result.
   SaveResult wait_for(uint64_t ticket);
   // Waits until every job handed in so far has run.
@@ -113,6 +122,9 @@ class SaveWriter {
     std::string dir;
     std::string name;
     Value record;
+    bool raw = false;  // `text` is written as it is
+    std::string text;
+    Done done;
   };
 
   uint64_t push(Job job);

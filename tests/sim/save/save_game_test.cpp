@@ -936,6 +936,30 @@ TEST_F(SaveSlot, JobsRunInOrderAndShutdownFinishesThem) {
   EXPECT_FALSE(on_disk(name));
 }
 
+// Small files (the settings) are written as given; a burst of writes of the
+// same file waiting in the queue costs one write, and the newest text wins.
+TEST_F(SaveSlot, QueuedTextWritesOfOneFileCollapseIntoTheNewest) {
+  auto files = std::make_shared<TestFiles>();
+  files->slow = std::chrono::milliseconds(60);
+  SaveWriter writer(files);
+  writer.write_async(dir_, "first.txt", Value::dict_of({{"n", 1}}));  // holds the queue
+  std::atomic<int> done{0};
+  const auto count = [&done](const SaveResult& r) { done += r.ok ? 1 : 100; };
+  const uint64_t a = writer.write_text_async(dir_, "small.cfg", "one\n", count);
+  const uint64_t b = writer.write_text_async(dir_, "small.cfg", "two\n", count);
+  const uint64_t other = writer.write_text_async(dir_, "other.cfg", "x\n");
+  const uint64_t c = writer.write_text_async(dir_, "small.cfg", "three\n", count);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(b, other);
+  EXPECT_NE(c, other);
+  writer.wait_idle();
+  EXPECT_EQ(files->writes.load(), 4);
+  EXPECT_EQ(done.load(), 2);
+  EXPECT_EQ(read_file(path("small.cfg")), "three\n");
+  EXPECT_EQ(read_file(path("other.cfg")), "x\n");
+  EXPECT_FALSE(on_disk("small.cfg.tmp"));
+}
+
 TEST_F(SaveSlot, SaveGameSaysWhyItRefuses) {
   struct NoSaving final : StoryBase {
     void step(double) override {}
