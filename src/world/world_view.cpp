@@ -424,9 +424,12 @@ void WorldView::add_crops(const Building& b, double alpha) {
     Picture pic = picture(path);
     if (!pic) return;
     keep_alive_.push_back(pic);
-    const double w = pic->width() * scale, h = pic->height() * scale;
-    const Vec2 c = b.pos + centre;
-    list_.add_image(b.pos.y, *pic, Rect(0, 0, pic->width(), pic->height()), Rect(c.x - w / 2.0, c.y - h / 2.0, w, h), tint);
+    // Only the opaque part is drawn: the rest would cost blending for nothing.
+    const Rect part = Art::opaque_rect(pic);
+    if (!(part.w > 0.0) || !(part.h > 0.0)) return;
+    const Vec2 corner = b.pos + centre - Vec2(pic->width(), pic->height()) * (scale / 2.0);
+    list_.add_image(b.pos.y, *pic, part,
+                    Rect(corner.x + part.x * scale, corner.y + part.y * scale, part.w * scale, part.h * scale), tint);
   };
   const int stage = b.crop_stage();
   if (stage >= 1 && stage <= 4) {
