@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
+#include "runner/tester.h"
 #include "session/session.h"
 #include "session/updates.h"
 #include "sim/save/save_game.h"
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
   if (mixer->fallback_reason().rfind("no audio", 0) == 0) std::fprintf(stderr, "no audio device: sound off\n");
   ewt::Sfx& sfx = app->add_service(std::make_unique<ewt::Sfx>(std::move(mixer), app->assets(), user_args));
 
-  // The session loads the settings (and hands the audio ones to the Sfx);
-  // the update check starts with the first frame.
   // The network client, voice chat and the lockstep of network matches.
   ewt::NetworkWiring network(*app, sfx);
 
+  // The session loads the settings (and hands the audio ones to the Sfx);
+  // the update check starts with the first frame.
   ewt::Session::Options session;
   session.sfx = &sfx;
   session.net = &network.link();
@@ -64,8 +64,12 @@ int main(int argc, char** argv) {
     network.add_hooks(hooks);
     return hooks;
   };
-  session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
-    return std::make_unique<ewt::MatchScene>(set_up);
+  ewt::Session* the_session = nullptr;  // set once the session stands
+  session.wiring.match_scene = [&the_session, &network](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
+    auto scene = std::make_unique<ewt::MatchScene>(set_up);
+    scene->session = the_session;
+    scene->worst_ping = [&network] { return static_cast<int>(network.net().worst_ping()); };
+    return scene;
   };
   ewt::MainScene::Services title;
   title.args = user_args;
@@ -79,21 +83,24 @@ int main(int argc, char** argv) {
   ewt::MainScene::Services* shared_title = &title;
   session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
   ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  the_session = &s;
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;
   network.attach(s, updates);
-  // Temporary start path until the title menus start games: "--skirmish"
-  // goes straight into a skirmish against one easy computer clan.
+  // The scenario runner: the title hands it the switches once per run.
+  ewt::Tester::init({app.get(), &s, &sfx});
+  title.runner.sound_check = [] { ewt::Tester::sound_check(); };
+  title.runner.start = [](const std::vector<std::string>& args) { ewt::Tester::start(args); };
+  // A developer's shortcut: "--skirmish" goes straight into a skirmish
+  // against one easy computer clan, started like any other.
   if (std::find(user_args.begin(), user_args.end(), "--skirmish") != user_args.end()) {
-    ewt::MatchScene::Options skirmish;
-    skirmish.seed = static_cast<int64_t>(std::time(nullptr));
-    app->change_scene(std::make_unique<ewt::MatchScene>(skirmish));
-    sfx.play_music("village");
+    s.start_skirmish("easy");
   } else {
     app->change_scene(std::make_unique<ewt::MainScene>(title));
   }
-  const int code = app->run();
+  // A run that printed a failed check never ends as a success.
+  const int code = ewt::Tester::final_code(app->run());
   ewt::SaveGame::shutdown();  // a save still being written finishes before the process ends
   return code;
 }

@@ -95,8 +95,16 @@ void MainScene::enter() {
   if (services_.sfx != nullptr) services_.sfx->play_music("title");
   if (!dispatch_.lobby_dir.empty()) {
     g_splash_done = true;
-    // The lobby pictures need the online menu and the LAN game.
-    fail("FAIL --lobby-shots: online play is not part of this build");
+    std::unique_ptr<LobbyDriver> driver = services_.lobby ? services_.lobby() : nullptr;
+    if (!driver) {
+      fail("FAIL --lobby-shots: the online menu is not part of this build");
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dispatch_.lobby_dir, ec);  // a failure shows as failed pictures
+    // A service: the run goes on across the change to the match.
+    app().add_service(std::make_unique<LobbyShots>(dispatch_.lobby_dir, dispatch_.lobby_role, std::move(driver),
+                                                   services_.session));
     return;
   }
   if (dispatch_.splash && !g_splash_done) {

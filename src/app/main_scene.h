@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lobby_shots.h"
 #include "app/startup.h"
 #include "platform/color.h"
 #include "platform/gui_widget.h"
@@ -53,6 +54,9 @@ class MainScene : public Scene {
     bool debug_build = false;
     bool sandbox_row = false;  // EWT_SANDBOX set and not a phone or tablet build
     Runner runner;
+    // The online menu's side of the lobby screenshot mode; empty until it is
+    // part of the build.
+    std::function<std::unique_ptr<LobbyDriver>()> lobby;
   };
 
   explicit MainScene(Backdrop backdrop = Backdrop::Village);

@@ -52,7 +52,7 @@ class TitleScreen {
   static constexpr const char* TAGLINE = "A 2D RTS Fantasy Game";
   static constexpr const char* NEWCOMER_TIP = "New here? Start with How to Play";
   static constexpr const char* CREDITS =
-      "Every picture, sound and tune of this game is made by its own code. Free to share.";
+      "Every picture, sound and tune of this game is drawn and played by its own code.";
 
   explicit TitleScreen(Env env);
   ~TitleScreen();

@@ -10,6 +10,7 @@
 #include "net/net_text.h"
 #include "platform/app.h"
 #include "platform/tcp_stream.h"
+#include "sim/net_slot.h"
 #include "sim/setup_choices.h"
 
 namespace ewt {
@@ -236,6 +237,12 @@ void Net::poll_connection(double dt, uint64_t now_ms) {
     return;
   }
   if (st == ByteStream::State::CLOSED) {
+    // A transport that found the close while polling may still hold what
+    // came before it: that is handled first.
+    if (connected_) {
+      stream_->read(reader_.input(), READ_BUDGET);
+      if (!handle_frames(gen) || gen != gen_) return;
+    }
     fail(closed_reason());
     return;
   }
@@ -247,7 +254,7 @@ void Net::poll_connection(double dt, uint64_t now_ms) {
   }
   if (!connected_) {
     connected_ = true;
-    stream_->set_no_delay(kind_ != Kind::WEBSOCKET || !web());
+    if (kind_ != Kind::WEBSOCKET || !web()) stream_->set_no_delay(true);
     std::string version = options_.game_version ? options_.game_version() : std::string(EWT_VERSION);
     if (version.empty()) version = "1.0";
     send_raw(net_text::hello_line(room, my_name, version));
@@ -323,9 +330,11 @@ void Net::handle_notice(const std::string& text) {
       if (i > 1) reason += ' ';
       reason += words[i];
     }
-    reason = net_text::valid_utf8(reason);
-    if (words.size() >= 3 && words[1] == "UPDATE") {
-      std::string version = net_text::clean_name(words[2], "");
+    // What the relay says reaches the screen and the update check cleaned:
+    // UPDATE counts only with a real version word, else it is a plain ERR.
+    reason = net_text::clean_reason(reason);
+    if (words.size() >= 3 && words[1] == "UPDATE" && net_text::is_version(words[2])) {
+      const std::string& version = words[2];
       if (options_.min_online) options_.min_online(version);
       reason = strf("Please update the game: online rooms need version %s or newer.", version.c_str());
     }
@@ -463,17 +472,13 @@ int64_t Net::worst_ping() const {
 void Net::start_match(int64_t seed_value, const std::string& enemy_ai_faction) {
   if (!is_host()) return;
   Value slots{Array()};
-  for (const auto& [slot, p] : peers) {
-    slots.push(Value::dict_of({{"peer", Value(slot)}, {"name", Value(p.name)}, {"faction", Value(p.faction)},
-                               {"human", Value(true)}}));
-  }
+  for (const auto& [slot, p] : peers) slots.push(NetSlot{slot, p.name, p.faction, true}.to_value());
   int room_left = MAX_PEERS - static_cast<int>(peers.size());
   int computers = std::clamp(ai_count, 0, std::max(room_left, 0));
   for (int i = 0; i < computers; ++i) {
     std::string faction = enemy_ai_faction;
     if (faction == "mixed") faction = i % 2 == 0 ? "goblin" : "human";
-    slots.push(Value::dict_of({{"peer", Value(-1)}, {"name", Value("AI")}, {"faction", Value(faction)},
-                               {"human", Value(false)}}));
+    slots.push(NetSlot{-1, "AI", faction, false}.to_value());
   }
   int clans = static_cast<int>(slots.size());
   std::string size = options_.map_for ? options_.map_for(clans) : SetupChoices::map_for(clans);

@@ -98,6 +98,25 @@ std::string clean_chat(std::string_view text) {
   return first_chars(out, CHAT_CHARS);
 }
 
+std::string clean_reason(std::string_view text) {
+  std::string t = valid_utf8(text);
+  std::string out;
+  out.reserve(t.size());
+  for (char ch : t) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127) out += ch;
+  }
+  return trim(first_chars(trim(out), REASON_CHARS));
+}
+
+bool is_version(std::string_view word) {
+  if (word.empty() || word.size() > 32) return false;
+  for (char c : word) {
+    if ((c < '0' || c > '9') && c != '.') return false;
+  }
+  return true;
+}
+
 std::string clean_name(std::string_view text, std::string_view fallback) {
   std::string t = valid_utf8(text);
   std::string out;

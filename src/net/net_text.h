@@ -16,6 +16,7 @@ namespace net_text {
 
 constexpr size_t CHAT_CHARS = 120;  // characters of a chat line
 constexpr size_t NAME_CHARS = 32;   // characters of a shown player name
+constexpr size_t REASON_CHARS = 200;  // characters of a relay's refusal
 
 // The text with every byte that is not part of a well-formed UTF-8
 // character (overlong forms, surrogates and values above U+10FFFF included)
@@ -36,6 +37,12 @@ std::string clean_chat(std::string_view text);
 // A name for the screen: repaired, control characters dropped, trimmed, cut
 // to NAME_CHARS characters; `fallback` when nothing is left.
 std::string clean_name(std::string_view text, std::string_view fallback = "Player");
+
+// A relay's refusal for the screen: repaired, control characters dropped,
+// trimmed, cut to REASON_CHARS characters.
+std::string clean_reason(std::string_view text);
+// A version word: digits and dots only, 1..32 characters.
+bool is_version(std::string_view word);
 
 // The room code as sent: trimmed and in upper case.
 std::string room_code(std::string_view code);

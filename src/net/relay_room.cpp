@@ -16,7 +16,7 @@ RelayRoom::Client* RelayRoom::find(uint64_t id) {
   return nullptr;
 }
 
-void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms) {
+void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms, const std::vector<uint8_t>& already_read) {
   if (!stream) return;
   size_t waiting = 0;
   uint64_t oldest = 0;
@@ -32,6 +32,7 @@ void RelayRoom::add(std::unique_ptr<ByteStream> stream, uint64_t now_ms) {
   c->id = next_id_++;
   c->stream = std::move(stream);
   c->since_ms = now_ms;
+  c->reader.append(already_read.data(), already_read.size());
   clients_.push_back(std::move(c));
 }
 
@@ -46,11 +47,11 @@ void RelayRoom::poll(uint64_t now_ms) {
 void RelayRoom::poll_client(uint64_t id, uint64_t now_ms) {
   Client* c = find(id);
   if (!c) return;  // dropped earlier in this poll
-  if (c->stream->poll() == ByteStream::State::CLOSED) {
-    drop(id, false, now_ms);
-    return;
-  }
+  // A stream that found its close while polling may still hold what came
+  // before it (a leaver's last turns): that is copied before the LEAVE.
+  const bool ended = c->stream->poll() == ByteStream::State::CLOSED;
   ByteStream::ReadResult r = c->stream->read(c->reader.input(), READ_BUDGET);
+  r.closed = r.closed || ended;
   std::vector<uint8_t> body;
   for (;;) {
     c = find(id);
@@ -67,7 +68,7 @@ void RelayRoom::poll_client(uint64_t id, uint64_t now_ms) {
   if (!c) return;
   if (r.closed) {
     drop(id, false, now_ms);
-  } else if (c->slot < 0 && now_ms - c->since_ms >= HELLO_WAIT_MS) {
+  } else if (c->slot < 0 && now_ms >= c->since_ms && now_ms - c->since_ms >= HELLO_WAIT_MS) {
     drop(id, false, now_ms);
   }
 }
@@ -198,7 +199,7 @@ void RelayRoom::poll_lingering(uint64_t now_ms) {
       junk.clear();
       done = l.stream->read(junk, READ_BUDGET).closed;
     }
-    if (done || now_ms - l.since_ms >= LINGER_MS) {
+    if (done || (now_ms >= l.since_ms && now_ms - l.since_ms >= LINGER_MS)) {
       l.stream->close();
       lingering_.erase(lingering_.begin() + static_cast<std::ptrdiff_t>(i));
     } else {

@@ -57,8 +57,10 @@ class RelayRoom {
 
   void set_hello_check(HelloCheck check) { hello_check_ = std::move(check); }
 
-  // A new connection, without a slot yet.
-  void add(std::unique_ptr<ByteStream> stream, uint64_t now_ms);
+  // A new connection, without a slot yet. `already_read` holds bytes taken
+  // from it before (a relay with many rooms reads the HELLO to pick the
+  // room); they are handled before anything read later.
+  void add(std::unique_ptr<ByteStream> stream, uint64_t now_ms, const std::vector<uint8_t>& already_read = {});
   void poll(uint64_t now_ms);
   // Closes every connection at once.
   void clear();

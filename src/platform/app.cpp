@@ -141,7 +141,11 @@ void App::pump_sdl_events() {
   }
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
-      quit(0);
+      if (close_handler_) {
+        close_handler_();
+      } else {
+        quit(0);
+      }
       continue;
     }
     input_.push_sdl(e, size);

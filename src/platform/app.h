@@ -90,6 +90,8 @@ class App {
   bool step_frame(double real_dt);
   // Ends the loop after the current frame. The first code asked for stays.
   void quit(int exit_code = 0);
+  // What closing the window (or SIGINT, SIGTERM) does; empty: quit(0).
+  void set_close_handler(std::function<void()> fn) { close_handler_ = std::move(fn); }
   bool quitting() const { return quitting_; }
   int exit_code() const { return exit_code_; }
 
@@ -169,6 +171,7 @@ class App {
   bool paused_ = false;
   bool in_frame_ = false;
   bool quitting_ = false;
+  std::function<void()> close_handler_;
   int exit_code_ = 0;
   bool sdl_started_ = false;
 

@@ -83,7 +83,7 @@ StoredSettings Session::stored() const {
   s.map_size = map_size;
   s.map_turn = map_turn.is_dict() ? map_turn : Value(Dict());
   s.bandits = bandits;
-  s.name = player_name;
+  s.name = held_name_ ? *held_name_ : player_name;
   s.server = net_server;
   s.room = net_room;
   s.lan_ip = net_lan_ip;

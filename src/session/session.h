@@ -164,6 +164,9 @@ class Session : public Service {
   // The values as the file holds them, and back.
   StoredSettings stored() const;
   void apply(const StoredSettings& s);
+  // From now on saves keep the online name as it is now, whatever
+  // player_name becomes (a scripted run's names hold for that run only).
+  void hold_stored_name() { held_name_ = player_name; }
 
   // --- the settings grid of the title screen ---
   bool music_on() const;
@@ -270,6 +273,7 @@ class Session : public Service {
   bool backup_due_ = false;
   bool backup_by_rename_ = false;  // it could not even be read
   std::string damaged_text_;
+  std::optional<std::string> held_name_;
   // The scene a starter made and its match (the App owns both).
   struct Shown {
     Scene* scene = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/canvas.h"
 #include "platform/headless_app.h"
+#include "platform/gui_slider.h"
 #include "platform/image.h"
 #include "session/session.h"
 #include "session/settings_file.h"
@@ -215,6 +217,33 @@ TEST_F(Title, HowToPlayAndItsTipWhileTheTutorialIsUnfinished) {
   EXPECT_EQ(title().toast_text(), "");
 }
 
+TEST_F(Title, TheCampaignMenuShowsTheProgress) {
+  show(start({}));
+  struct Case {
+    bool won;
+    const char* path;
+    const char* first;
+    const char* path_line;  // "" for none
+  };
+  const Case cases[] = {{false, "", "1. Rerav or Urirarozu", ""},
+                        {true, "honour", "1. Rerav or Urirarozu \u2714", "Your path: Honour"},
+                        {true, "fury", "1. Rerav or Urirarozu \u2714", "Your path: Fury"}};
+  for (const Case& c : cases) {
+    session_->progress.mission1 = c.won;
+    session_->progress.path = c.path;
+    title().campaign_menu();
+    EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{c.first, "2. The Prisoners", "Back"}));
+    gui::Button* later = title().find_button("2. The Prisoners");
+    EXPECT_TRUE(later->disabled);
+    EXPECT_EQ(later->tooltip, "Coming in Phase 2");
+    std::string line;
+    for (const auto& w : title().menu->children()) {
+      if (!w->freeing() && !w->is_button() && !w->caption().empty()) line = w->caption();
+    }
+    EXPECT_EQ(line, c.path_line);
+  }
+}
+
 TEST_F(Title, SkirmishChoicesAreKeptAsThePartSaysAndShowTheirValue) {
   show(start({}));
   uncovered();
@@ -281,6 +310,40 @@ TEST_F(Title, TheSettingsGridChangesAndSavesTheSettings) {
   music->press();
   EXPECT_FALSE(sfx_->music_on);
   EXPECT_FALSE(on_disk().music);
+}
+
+TEST_F(Title, TheSlidersSetTheVolumesAndTheirPercentages) {
+  show(start({}));
+  title().settings_menu();
+  frames(1);
+  std::vector<gui::Slider*> sliders;
+  std::vector<gui::Label*> labels;
+  std::function<void(gui::Widget&)> walk = [&](gui::Widget& w) {
+    for (const auto& c : w.children()) {
+      if (c->freeing()) continue;
+      if (auto* sl = dynamic_cast<gui::Slider*>(c.get())) sliders.push_back(sl);
+      if (auto* l = dynamic_cast<gui::Label*>(c.get()); l != nullptr && l->text.find('%') != std::string::npos) {
+        labels.push_back(l);
+      }
+      walk(*c);
+    }
+  };
+  walk(*title().menu);
+  ASSERT_EQ(sliders.size(), 3u);  // music, sound, voices
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0]->text, "80%");
+  sliders[0]->set_value(0.35, true);
+  EXPECT_NEAR(sfx_->music_volume, 0.35, 1e-9);
+  EXPECT_EQ(labels[0]->text, "35%");
+  sliders[1]->set_value(0.55, true);
+  EXPECT_NEAR(sfx_->sfx_volume, 0.55, 1e-9);
+  sliders[2]->set_value(1.45, true);
+  EXPECT_NEAR(session_->voice_volume, 1.45, 1e-9);
+  EXPECT_EQ(labels[2]->text, "145%");
+  const StoredSettings saved = on_disk();
+  EXPECT_NEAR(saved.music_volume, 0.35, 1e-9);
+  EXPECT_NEAR(saved.sfx_volume, 0.55, 1e-9);
+  EXPECT_NEAR(saved.voice_volume, 1.45, 1e-9);
 }
 
 TEST_F(Title, TheUpdateButtonFollowsTheUpdateCheck) {
@@ -378,6 +441,13 @@ TEST_F(Title, SwitchesPickTheRunAndALaterVisitIgnoresThem) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->title(), nullptr);
   EXPECT_FALSE(again->covered());
+}
+
+TEST_F(Title, TheLobbyModeNeedsTheOnlineMenu) {
+  show(start({"--lobby-shots", dir_ + "/lobby", "host"}));
+  EXPECT_TRUE(app_->quitting());
+  EXPECT_EQ(app_->exit_code(), 1);
+  EXPECT_TRUE(logged("FAIL --lobby-shots: the online menu is not part of this build"));
 }
 
 TEST_F(Title, TheSplashFadesItsCoverFromTheTitle) {

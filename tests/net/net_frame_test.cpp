@@ -5,13 +5,12 @@
 #include <limits>
 
 #include "net_probe.h"
+#include "session/updates.h"
 
 namespace ewt {
 namespace {
 
 using namespace nettest;
-
-Value msg(std::initializer_list<std::pair<std::string, Value>> items) { return Value::dict_of(items); }
 
 class NetFrames : public NetOnFakeWire {};
 
@@ -21,6 +20,7 @@ TEST_F(NetFrames, HelloGoesOutOnTheFirstOpenFrameThenLobbyOnWelcome) {
   auto bodies = wire->written();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(std::string(bodies[0].begin(), bodies[0].end()), "HELLO ABCD ewt1 Blue_Team 1.0");
+  EXPECT_TRUE(wire->no_delay);  // turns and pings leave at once
   Probe p(net);
   deliver(notice_body("WELCOME 2"));
   EXPECT_EQ(p.joined, (std::vector<int>{2}));
@@ -209,6 +209,9 @@ TEST_F(NetFrames, ErrNotices) {
       {"ERR", "", ""},
       {"ERR UPDATE 1.4", "Please update the game: online rooms need version 1.4 or newer.", "1.4"},
       {"ERR UPDATE", "UPDATE", ""},
+      // Not a version: a plain refusal, cleaned, and the update check hears nothing.
+      {"ERR UPDATE soon\x07!", "UPDATE soon!", ""},
+      {"ERR UPDATE 1.4;rm", "UPDATE 1.4;rm", ""},
   };
   for (const Case& c : cases) {
     min_online_seen.clear();
@@ -224,6 +227,30 @@ TEST_F(NetFrames, ErrNotices) {
   }
 }
 
+TEST(NetUpdates, AnUpdateNoticeReachesTheUpdateCheck) {
+  // Wired as start-up wires it; no version file is fetched with a "--" switch.
+  Updates updates({"--no-fetch"});
+  int changed = 0;
+  Connection c = updates.changed.connect([&] { ++changed; });
+  auto wire = std::make_shared<FakeWire>();
+  Net::Options o;
+  o.open_websocket = [wire](const std::string&) { return std::make_unique<FakeStream>(wire); };
+  o.game_version = [] { return Updates::mine(); };
+  o.min_online = [&](const std::string& v) { updates.note_min_online(v); };
+  o.beacon_address = "";
+  Net net(o);
+  net.join_room("ws://fake", "room", "Me");
+  net.poll(0.016, 1);
+  auto hello = wire->written();
+  ASSERT_EQ(hello.size(), 1u);
+  EXPECT_EQ(std::string(hello[0].begin(), hello[0].end()), "HELLO ROOM ewt1 Me " + Updates::mine());
+  wire->push_body(notice_body("ERR UPDATE 99.4"));
+  net.poll(0.016, 2);
+  EXPECT_EQ(updates.min_online, "99.4");
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(updates.update_required());
+}
+
 TEST_F(NetFrames, TheRelaysLastWordsBeatTheClose) {
   enter(1);
   Probe p(net);
@@ -231,6 +258,16 @@ TEST_F(NetFrames, TheRelaysLastWordsBeatTheClose) {
   wire->close_after_input = true;
   step();
   EXPECT_EQ(p.failed, (std::vector<std::string>{"This game is a different version"}));
+}
+
+TEST_F(NetFrames, ACloseFoundWhilePollingStillLetsTheDataBeforeItThrough) {
+  enter(1);
+  Probe p(net);
+  wire->push_body(from_slot(2, msg({{"k", "chat"}, {"t", "last words"}})));
+  wire->state = ByteStream::State::CLOSED;  // what a secure layer may report
+  step();
+  EXPECT_EQ(p.chats.size(), 1u);
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Connection lost"}));
 }
 
 TEST_F(NetFrames, ATruncatedFrameThenACloseIsOneConnectionLost) {
@@ -337,6 +374,71 @@ TEST_F(NetFrames, StartMatchOnTheHost) {
   host.ai_count = 7;
   host.start_match(1, "human");
   EXPECT_EQ(p.started.back().get_array("slots").size(), 8u);
+}
+
+}  // namespace
+}  // namespace ewt
+
+namespace ewt {
+namespace {
+
+using namespace nettest;
+
+class NetReasons : public NetOnFakeWire {};
+
+// The reason for each way a message transport can end or stall.
+TEST_F(NetReasons, EachScenarioHasItsReason) {
+  using S = ByteStream::State;
+  struct Case {
+    const char* what;
+    S first;            // state while connecting
+    int frames_open;    // frames it is open before it ends (0: never opens)
+    double seconds;     // frame time run
+    const char* reason;
+  } cases[] = {
+      {"connecting for 10 s", S::CONNECTING, 0, 10.05, "No answer from the server"},
+      {"still connecting at 9.9 s", S::CONNECTING, 0, 9.9, ""},
+      {"closed before HELLO", S::CLOSED, 0, 0.1, "Could not connect"},
+      {"closed after HELLO", S::OPEN, 2, 0.5, "Connection lost"},
+  };
+  for (const Case& c : cases) {
+    wire = std::make_shared<FakeWire>();
+    wire->state = c.first;
+    net.join_room("ws://fake", "room", "Me");
+    Probe p(net);
+    int opened = 0;
+    for (double t = 0; t < c.seconds - 1e-9; t += 0.05) {
+      step(0.05);
+      if (wire->state == S::OPEN && ++opened == c.frames_open) wire->state = S::CLOSED;
+    }
+    std::vector<std::string> want;
+    if (*c.reason) want.push_back(c.reason);
+    EXPECT_EQ(p.failed, want) << c.what;
+    EXPECT_EQ(net.active(), want.empty()) << c.what;
+  }
+  // No transport for web sockets in this build: it cannot even start.
+  Net bare;
+  Probe p(bare);
+  bare.join_room("wss://relay.example.org/ws", "room", "Me");
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Could not reach the server"}));
+}
+
+TEST_F(NetReasons, LeaveKeepsTheChoicesAndForgetsTheRoom) {
+  enter(1, "Keeper");
+  net.my_faction = "goblin";
+  net.ai_count = 3;
+  net.my_ready = true;
+  deliver(from_slot(2, msg({{"k", "chat"}, {"t", "x"}})));
+  net.toggle_mute(2);
+  net.leave();
+  EXPECT_EQ(net.room, "ROOM");
+  EXPECT_EQ(net.my_name, "Keeper");
+  EXPECT_EQ(net.my_faction, "goblin");
+  EXPECT_EQ(net.ai_count, 3);
+  EXPECT_EQ(net.my_slot, -1);
+  EXPECT_FALSE(net.my_ready);
+  EXPECT_TRUE(net.peers.empty() && net.chat_log.empty() && net.muted.empty());
+  EXPECT_TRUE(wire->closed_by_client);
 }
 
 }  // namespace

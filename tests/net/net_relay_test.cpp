@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "net_test_util.h"
+#include "platform/tcp_listener.h"
 
 namespace ewt {
 namespace {
@@ -67,6 +68,21 @@ TEST_F(Relay, SlotsJoinNoticesAndCopies) {
   ASSERT_TRUE(wait([&] { return a.has_notice("LEAVE 1") && c.has_notice("LEAVE 1"); }));
   join("HELLO LAN ewt1 Dee 1.0", 1);
   EXPECT_EQ(relay.room().slots(), (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(Relay, ALeaversLastBodiesArriveBeforeItsLeave) {
+  RawClient& a = join("HELLO LAN ewt1 A 1.0", 0);
+  RawClient& b = join("HELLO LAN ewt1 B 1.0", 1);
+  b.send_body({1});
+  b.send_body({2});
+  b.stream->shutdown_write();
+  b.stream->poll();
+  b.stream->close();
+  ASSERT_TRUE(wait([&] { return a.has_notice("LEAVE 1"); }));
+  ASSERT_GE(a.bodies.size(), 4u);
+  const size_t n = a.bodies.size();
+  EXPECT_EQ(a.bodies[n - 3], (std::vector<uint8_t>{1, 1}));
+  EXPECT_EQ(a.bodies[n - 2], (std::vector<uint8_t>{1, 2}));
 }
 
 TEST_F(Relay, RefusedHellosHearWhyBeforeTheClose) {
@@ -153,6 +169,27 @@ TEST_F(Relay, APlayerWhoStopsReadingIsDroppedAtTheOutputCap) {
   ASSERT_TRUE(dropped);
   EXPECT_TRUE(sender.has_notice("LEAVE 2"));
   EXPECT_EQ(relay.room().slots(), (std::vector<int>{0, 1}));
+}
+
+TEST(RelayRoomAlone, TakesAConnectionWhoseHelloWasAlreadyRead) {
+  // As a relay with several rooms does: read the HELLO, then hand over.
+  TcpListener listener;
+  std::string why;
+  ASSERT_TRUE(listener.listen("127.0.0.1", 0, why));
+  RawClient c(listener.port());
+  c.send_text("HELLO ABCD ewt1 Early 1.0");
+  std::unique_ptr<TcpStream> s;
+  std::vector<uint8_t> peeked;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        c.pump();
+        if (!s) s = listener.accept();
+        if (s) s->read(peeked, 1 << 16);
+      },
+      [&] { return peeked.size() >= 4 + 25; }));
+  RelayRoom room;
+  room.add(std::move(s), 0, peeked);
+  ASSERT_TRUE(wait_until([&] { room.poll(1); c.pump(); }, [&] { return c.has_notice("WELCOME 0"); }));
 }
 
 TEST_F(Relay, AnotherLiveListenerCannotTakeThePort) {

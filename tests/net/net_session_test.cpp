@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "net/net.h"
+#include "net/net_transports.h"
 #include "net_probe.h"
 #include "platform/tcp_listener.h"
 
@@ -180,6 +181,17 @@ TEST_F(Lan, ConnectFailures) {
   EXPECT_EQ(p.failed, (std::vector<std::string>{"Could not reach 127.0.0.1"}));
   bad.join_room(" :5 ", "ROOM", "A");
   EXPECT_EQ(p.failed.back(), "Could not reach :5");
+
+  // A blank server text means the build's relay (here a closed loopback port).
+  Net::Options o = loopback(0);
+  o.default_server = "127.0.0.1:" + std::to_string(port);
+  Net blank(o);
+  Probe bp(blank);
+  blank.join_room("   ", "abcd", "A");
+  ASSERT_TRUE(blank.active());
+  ASSERT_TRUE(wait_until([&] { blank.poll(0.016, now); }, [&] { return !blank.active(); }));
+  EXPECT_EQ(bp.failed, (std::vector<std::string>{"Could not connect"}));
+  EXPECT_EQ(blank.room, "ABCD");
 }
 
 TEST_F(Lan, AConnectThatNeverCompletesRunsOutAfterEightSeconds) {
@@ -210,6 +222,30 @@ TEST_F(Lan, AConnectThatNeverCompletesRunsOutAfterEightSeconds) {
     GTEST_SKIP() << "this kernel completed the connect despite the full backlog";
   }
   ::close(fd);
+}
+
+TEST_F(Lan, AWebSocketAddressUsesTheWebSocketTransport) {
+  TcpListener silent;  // takes the connection, never answers the upgrade
+  std::string why;
+  ASSERT_TRUE(silent.listen("127.0.0.1", 0, why));
+  Net::Options o = loopback(0);
+  use_secure_transports(o);
+  Net n(o);
+  Probe p(n);
+  n.join_room("ws://127.0.0.1:" + std::to_string(silent.port()) + "/ws", "abcd", "Me");
+  ASSERT_TRUE(n.active());
+  double t = 0;
+  uint64_t at = 0;
+  std::vector<std::unique_ptr<TcpStream>> held;  // open, and silent
+  while (n.active() && t < 9.9) {
+    n.poll(0.05, at += 50);
+    t += 0.05;
+    while (auto s = silent.accept()) held.push_back(std::move(s));
+  }
+  EXPECT_EQ(held.size(), 1u);
+  EXPECT_TRUE(n.active()) << "a web socket has 10 s to connect";
+  for (int i = 0; i < 4 && n.active(); ++i) n.poll(0.05, at += 50);
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"No answer from the server"}));
 }
 
 TEST_F(Lan, HostingTwiceOnOnePortFailsWithTheMessage) {

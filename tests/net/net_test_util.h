@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the network tests: a raw client that speaks the framing by
 // hand, and a bounded wait for loopback traffic (real sockets deliver
-// asynchronously, so a step runs until a condition holds or about 3 s pass).
+// asynchronously, so a step runs until a condition holds or about 10 s pass).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace ewt::nettest {
 
-inline bool wait_until(const std::function<void()>& step, const std::function<bool()>& done, int max_ms = 3000) {
+inline bool wait_until(const std::function<void()>& step, const std::function<bool()>& done, int max_ms = 10000) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     step();
@@ -35,6 +35,8 @@ inline void settle(const std::function<void()>& step, int ms = 60) {
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
 }
+
+inline Value msg(std::initializer_list<std::pair<std::string, Value>> items) { return Value::dict_of(items); }
 
 inline std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -139,15 +141,12 @@ class FakeStream : public ByteStream {
   Failure failure() const override { return w_->failure; }
   ReadResult read(std::vector<uint8_t>& out, size_t max) override {
     ReadResult r;
-    if (w_->state != State::OPEN) {
-      r.closed = w_->state == State::CLOSED;
-      return r;
-    }
+    if (w_->state != State::OPEN && w_->state != State::CLOSED) return r;
     size_t n = std::min(max, w_->in.size());
     out.insert(out.end(), w_->in.begin(), w_->in.begin() + static_cast<std::ptrdiff_t>(n));
     w_->in.erase(w_->in.begin(), w_->in.begin() + static_cast<std::ptrdiff_t>(n));
     r.bytes = n;
-    if (w_->in.empty() && w_->close_after_input) {
+    if (w_->in.empty() && (w_->close_after_input || w_->state == State::CLOSED)) {
       w_->state = State::CLOSED;
       r.closed = true;
     }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/rng.h"
 #include "core/text_codec.h"
 
 namespace ewt {
@@ -180,6 +182,48 @@ TEST(SettingsFile, KeysOutsideTheirSectionAreNotTaken) {
   EXPECT_FALSE(s.mission1);
   EXPECT_TRUE(s.sfx);
   EXPECT_EQ(problems.size(), 3u);
+}
+
+// Whatever a file holds, reading it keeps to the types and ranges and never
+// fails on the lines that are good: torn copies of a real file, with bytes
+// flipped, cut or doubled.
+TEST(SettingsFile, MangledFilesReadAsUsableSettings) {
+  const std::string good = SettingsFile::encode(all_changed());
+  Rng rng(99);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(rng.randi() % 8);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = rng.randi() % text.size();
+      switch (rng.randi() % 4) {
+        case 0: text[at] = static_cast<char>(rng.randi() & 0xff); break;
+        case 1: text.erase(at, 1 + rng.randi() % 20); break;
+        case 2: text.insert(at, text.substr(at, 1 + rng.randi() % 20)); break;
+        default: text.resize(at); break;
+      }
+    }
+    StoredSettings s;
+    std::vector<std::string> problems;
+    SettingsFile::decode(text, s, problems);
+    ASSERT_GE(s.music_volume, 0.0);
+    ASSERT_LE(s.music_volume, 1.0);
+    ASSERT_GE(s.sfx_volume, 0.0);
+    ASSERT_LE(s.sfx_volume, 1.0);
+    ASSERT_GE(s.voice_volume, 0.0);
+    ASSERT_LE(s.voice_volume, 1.5);
+    ASSERT_TRUE(std::isfinite(s.ui_size));
+    ASSERT_FALSE(s.name.empty());
+    for (char c : s.name) ASSERT_GE(static_cast<unsigned char>(c), 0x20);
+    ASSERT_TRUE(s.path.empty() || s.path == "honour" || s.path == "fury");
+    ASSERT_TRUE(s.map_turn.is_dict());
+    for (const auto& [k, v] : s.map_turn.dict().entries()) ASSERT_TRUE(v.is_int() && v.as_int() >= 0 && v.as_int() <= 4);
+    ASSERT_TRUE(s.tips_seen.is_dict());
+    // What was read writes back and reads back the same.
+    StoredSettings again;
+    std::vector<std::string> none;
+    ASSERT_TRUE(SettingsFile::decode(SettingsFile::encode(s), again, none)) << text;
+    ASSERT_TRUE(again == s);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/net.h"
+#include "net/net_transports.h"
 #include "net/net_probe.h"  // tests/net
 #include "platform/tcp_listener.h"
 #include "platform/udp_socket.h"
@@ -56,17 +57,14 @@ TEST_F(InNamespace, TheBeaconLeavesTheFrameAfterWelcomeThenEverySecond) {
   Net host(options());
   ASSERT_TRUE(host.host_lan("Blue Team"));
   uint64_t now = 0;
-  int welcome_frame = -1, first_beacon_frame = -1;
-  for (int frame = 0; frame < 400 && first_beacon_frame < 0; ++frame) {
-    now += 10;
-    host.poll(0.01, now);
-    pause_ms(2);
-    ear.drain();
-    if (welcome_frame < 0 && host.my_slot == 0) welcome_frame = frame;
-    if (!ear.heard.empty()) first_beacon_frame = frame;
-  }
-  ASSERT_GE(welcome_frame, 0);
-  EXPECT_EQ(first_beacon_frame, welcome_frame + 1);
+  ASSERT_TRUE(wait_until([&] { host.poll(0.01, now += 10); }, [&] { return host.my_slot == 0; }));
+  // Nothing in the frame that read the WELCOME...
+  settle([] {}, 50);
+  ear.drain();
+  EXPECT_TRUE(ear.heard.empty());
+  // ...and the first beacon in the next one.
+  host.poll(0.01, now += 10);
+  ASSERT_TRUE(wait_until([&] { ear.drain(); }, [&] { return !ear.heard.empty(); }));
   ASSERT_EQ(ear.heard.size(), 1u);
   EXPECT_EQ(ear.heard[0], "EWT|ewt1|Blue Team|47777");
   // 3.0 s more in frames of 1/8 s: one beacon a second.
@@ -74,8 +72,8 @@ TEST_F(InNamespace, TheBeaconLeavesTheFrameAfterWelcomeThenEverySecond) {
     now += 125;
     host.poll(0.125, now);
   }
-  pause_ms(20);
-  ear.drain();
+  EXPECT_TRUE(wait_until([&] { ear.drain(); }, [&] { return ear.heard.size() >= 4; }));
+  settle([&] { ear.drain(); }, 50);
   EXPECT_EQ(ear.heard.size(), 4u);
   host.leave();
   EXPECT_FALSE(host.beaconing());
@@ -99,19 +97,16 @@ TEST_F(InNamespace, TheFinderListsHostsFiltersAndForgets) {
   beacon("EWT|ewt2|Old|47777");
   beacon("XYZ|ewt1|Other|47777");
   beacon("EWT|ewt1|Short");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  settle([&] { finder.poll(0.016, now); }, 50);
   EXPECT_TRUE(finder.found.empty());
   beacon("EWT|ewt1|Blue Team|47777");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  ASSERT_TRUE(wait_until([&] { finder.poll(0.016, now); }, [&] { return !finder.found.empty(); }));
   ASSERT_EQ(finder.found.size(), 1u);
   EXPECT_EQ(finder.found.begin()->first, "127.0.0.1");
   EXPECT_EQ(finder.found.begin()->second.name, "Blue Team");
   now += 3000;
   beacon("EWT|ewt1|Blue Team|47777");
-  pause_ms(20);
-  finder.poll(0.016, now);
+  ASSERT_TRUE(wait_until([&] { finder.poll(0.016, now); }, [&] { return finder.found.begin()->second.seen == now; }));
   ASSERT_EQ(finder.found.size(), 1u);  // one entry per address, with the later time
   EXPECT_EQ(finder.found.begin()->second.seen, now);
   now += 4001;
@@ -180,17 +175,19 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
   std::string why;
   ASSERT_TRUE(silent.listen("127.0.0.1", Net::TLS_PORT, why)) << why;
   struct Case {
-    int mode;  // 0: no secure layer, 1: stuck, 2: fails its handshake
+    int mode;  // 0: no secure layer, 1: stuck, 2: fails its handshake, 3: the game's own TLS
     const char* reason;
-    double seconds;
   } cases[] = {
-      {0, "Secure connection failed", 0.1},
-      {1, "No answer from the server", 8.05},
-      {2, "Secure connection failed (certificate?)", 0.1},
+      {0, "Secure connection failed"},
+      {1, "No answer from the server"},
+      {2, "Secure connection failed (certificate?)"},
+      {3, "No answer from the server"},  // the listener never speaks TLS
   };
   for (const Case& c : cases) {
     Net::Options o = options();
-    if (c.mode > 0) {
+    if (c.mode == 3) {
+      use_secure_transports(o);
+    } else if (c.mode > 0) {
       bool fails = c.mode == 2;
       o.start_tls = [fails](std::unique_ptr<ByteStream> tcp, const std::string& host) -> std::unique_ptr<ByteStream> {
         EXPECT_EQ(host, "127.0.0.1");
@@ -207,7 +204,7 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
       t += 0.05;
       pause_ms(1);
     }
-    if (c.mode == 1) {
+    if (c.mode == 1 || c.mode == 3) {
       EXPECT_TRUE(n.active()) << "gave up before 8 s";
       while (n.active() && t < 8.2) {
         n.poll(0.05, now += 50);
@@ -218,6 +215,30 @@ TEST_F(InNamespace, TlsOnPort443SharesTheEightSecondAllowance) {
     while (silent.accept()) {
     }
   }
+}
+
+TEST_F(InNamespace, AServerThatAnswersInPlainTextFailsTheHandshake) {
+  TcpListener plain;
+  std::string why;
+  ASSERT_TRUE(plain.listen("127.0.0.1", Net::TLS_PORT, why)) << why;
+  Net::Options o = options();
+  use_secure_transports(o);
+  Net n(o);
+  Probe p(n);
+  n.join_room("127.0.0.1:443", "abcd", "Me");
+  std::unique_ptr<TcpStream> server;
+  const std::string junk = "HTTP/1.0 400 Bad Request\r\n\r\n";
+  uint64_t now = 0;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        n.poll(0.01, now += 10);
+        if (!server && (server = plain.accept())) {
+          server->write(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
+        }
+        if (server) server->poll();
+      },
+      [&] { return !n.active(); }));
+  EXPECT_EQ(p.failed, (std::vector<std::string>{"Secure connection failed (certificate?)"}));
 }
 
 // Runs a command and gives its standard output.
