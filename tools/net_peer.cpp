@@ -13,10 +13,15 @@
 //                   (the battles drift apart; a resync must repair it)
 //   --quit-at T     leave the game at game second T
 //   --timeout S     real seconds before giving up (default 300)
+//   --talk S        hold to talk for the first S real seconds of the match,
+//                   a 440 Hz tone fed at a 20 ms pace
+// Every machine prints "HEARD <frames>" at the end: the voice frames its
+// speakers decoded.
 // Prints "FP <epoch> <turn> <hash>" for every fingerprint, "RESYNCS <n>",
 // and "FINAL <tick> <hash>" at the end; after the host left, "HOST GONE".
 // Exit status: 0 done, 1 the connection failed, 2 bad arguments, 3 timed out.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +35,9 @@
 #include "net/lockstep.h"
 #include "net/lockstep_links.h"
 #include "net/net.h"
+#include "net/voice.h"
+#include "net/voice_links.h"
+#include "platform/audio_mixer.h"
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "sim/save/save_game.h"
@@ -107,7 +115,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage("too few arguments");
   const std::string mode = argv[1];
   if (mode != "host" && mode != "join") return usage("the first word is host or join");
-  long players = 2, port = 0, ai = 1, seed = 4242, minutes = 10, break_at = -1, quit_at = -1, timeout = 300;
+  long players = 2, port = 0, ai = 1, seed = 4242, minutes = 10, break_at = -1, quit_at = -1, timeout = 300, talk = 0;
   if (mode == "host" && !number(argv[2], 1, 8, players)) return usage("players is 1 to 8");
   if (mode == "join" && !number(argv[2], 1, 65535, port)) return usage("port is 1 to 65535");
   for (int i = 3; i < argc; i += 2) {
@@ -120,6 +128,7 @@ int main(int argc, char** argv) {
     else if (opt == "--break") ok = number(v, 0, 3600, break_at);
     else if (opt == "--quit-at") ok = number(v, 0, 3600, quit_at);
     else if (opt == "--timeout") ok = number(v, 1, 3600, timeout);
+    else if (opt == "--talk") ok = number(v, 1, 60, talk);
     else return usage(("unknown switch " + opt).c_str());
     if (!ok) return usage(("bad value for " + opt).c_str());
   }
@@ -134,6 +143,23 @@ int main(int argc, char** argv) {
   NetLockstepLink link(net);
   Game game;
   game.link = &link;
+  // Voice chat, heard through a mixer that nobody listens to.
+  AudioMixer mixer(AudioMixer::Offline, 44100);
+  NetVoiceLink voice_link(net);
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  auto ms_now = [&start] {
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+  };
+  Voice voice(voice_link, mixer, AudioMixer::MASTER, VoiceSettings{[] { return std::string("ptt"); }, [] { return 1.0; }},
+              nullptr, ms_now);
+  int64_t packets_in = 0;
+  Connection on_voice = net.voice.connect([&](int slot, const Bytes& p) {
+    ++packets_in;
+    voice.receive(slot, std::string(p.begin(), p.end()));
+  });
+  Connection on_left = net.left.connect([&](int slot) { voice.left(slot); });
+  int64_t talk_from = -1, fed = 0;
   int status = 0;
   Connection on_fail = net.failed.connect([&](const std::string& reason) {
     if (!game.match) {
@@ -162,8 +188,6 @@ int main(int argc, char** argv) {
     net.join_lan("127.0.0.1", "Guest");
   }
 
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
   auto last = start;
   std::set<std::pair<int64_t, int64_t>> printed;
   bool broke = false;
@@ -178,11 +202,33 @@ int main(int argc, char** argv) {
         net.all_ready()) {
       net.start_match(seed, "mixed");
     }
+    voice.frame(dt);
+    mixer.render(static_cast<int>(dt * 44100.0));
+    if (game.match && talk > 0) {
+      // A tone at a 20 ms pace while held, then one quiet chunk to close.
+      if (talk_from < 0 && voice.open_encoder()) talk_from = ms_now();
+      const int64_t now = ms_now();
+      voice.hold = talk_from >= 0 && now - talk_from < talk * 1000;
+      while (talk_from >= 0 && fed * 20 <= now - talk_from && fed * 20 <= talk * 1000 + 40) {
+        std::vector<float> pairs(2 * 960);
+        for (int i = 0; i < 960; ++i) {
+          const float v = static_cast<float>(0.3 * std::sin(2.0 * 3.141592653589793 * 440.0 * (fed * 960 + i) / 48000.0));
+          pairs[2 * i] = pairs[2 * i + 1] = v;
+        }
+        voice.feed(pairs.data(), 960);
+        ++fed;
+      }
+    }
     if (game.match) {
       // Play as fast as the turns allow: up to 30 ticks between polls.
       for (int i = 0; i < 30; ++i) {
         Match& m = *game.match;
         if (static_cast<int64_t>(m.time * 60.0 + 0.5) >= end_tick) break;
+        // A talking match runs at the real pace, so the voice has time to pass.
+        if (talk > 0 && talk_from >= 0 && ms_now() - talk_from < talk * 1000 + 1500 &&
+            static_cast<int64_t>(m.time * 60.0) > (ms_now() - talk_from) * 60 / 1000) {
+          break;
+        }
         auto* ls = dynamic_cast<Lockstep*>(m.lockstep.get());
         if (ls == nullptr) break;
         const int64_t before = ls->tick();
@@ -218,6 +264,14 @@ int main(int argc, char** argv) {
         if (played >= end_tick || game.host_gone) {
           if (game.host_gone) std::printf("HOST GONE\n");
           std::printf("RESYNCS %lld\n", static_cast<long long>(game.resyncs));
+          int64_t heard = 0;
+          for (int slot = 0; slot < 8; ++slot) {
+            if (const VoiceSpeaker* sp = voice.speaker(slot)) heard += sp->decoded();
+          }
+          std::printf("HEARD %lld\n", static_cast<long long>(heard));
+          std::fprintf(stderr, "voice: %lld packets in, %lld chunks fed, encoder %d, available %d\n",
+                       static_cast<long long>(packets_in), static_cast<long long>(fed), voice.has_encoder() ? 1 : 0,
+                       voice.available ? 1 : 0);
           std::printf("FINAL %lld %lld\n", static_cast<long long>(played), static_cast<long long>(m.state_hash()));
           // The host keeps the relay up a moment so the last turns reach everyone.
           if (mode == "host") {

@@ -157,4 +157,14 @@ TEST(NetPeerProcesses, ABrokenMachineIsRepairedAndALeaverChangesNothing) {
   }
 }
 
+TEST(NetPeerProcesses, AVoiceCrossesTheRelayIntoTheOtherMachine) {
+  std::vector<Proc> procs = game(2, {{"--talk", "2"}, {}});
+  for (Proc& p : procs) EXPECT_EQ(finish(p), 0);
+  long heard = 0;
+  ASSERT_EQ(std::sscanf(line_starting(procs[1], "HEARD ").c_str(), "HEARD %ld", &heard), 1);
+  EXPECT_GE(heard, 90);  // two seconds are 100 frames of 20 ms
+  EXPECT_EQ(line_starting(procs[0], "HEARD "), "HEARD 0");  // nobody else spoke
+  EXPECT_EQ(line_starting(procs[0], "FINAL "), line_starting(procs[1], "FINAL "));
+}
+
 }  // namespace
