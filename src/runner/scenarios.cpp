@@ -1,12 +1,14 @@
 #include "runner/scenarios.h"
 
 #include "runner/scenarios_motion.h"
+#include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
 
 namespace ewt {
 
 // One line per family, in the order of the switch chain's families.
 void add_all_scenarios() {
+  add_picture_scenarios();
   add_motion_scenarios();
   add_shots_scenarios();
 }
