@@ -519,6 +519,9 @@ Routine eight_test(Run& run) {
     run.end(1);
     co_return;
   }
+  // Nobody plays the local clan in an unattended run: a computer player
+  // does, so the growth check judges eight playing clans.
+  m->add_ai(Defs::LOCAL);
   const int apart = closest_apart(m->map.base_cells);
   const bool ok1 = m->players.size() == 8 && m->map_size == "large" && apart >= 40;
   Tester::line("%s 8 clans on %s map %s, closest camps %d squares apart", ok1 ? "PASS" : "FAIL", m->map_size.c_str(),
