@@ -1,5 +1,8 @@
 #include "app/title_screen.h"
 
+#include "sound/sfx.h"
+#include "ui/unit_tree.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +16,9 @@
 #include "session/session.h"
 #include "session/updates.h"
 #include "sim/save/save_game.h"
+#include "sound/sfx.h"
 #include "ui/ui.h"
+#include "ui/unit_tree.h"
 
 namespace ewt {
 
@@ -208,6 +213,16 @@ void TitleScreen::_main_menu() {
   _add("Skirmish", [this] { skirmish_menu(); });
   if (env_.net != nullptr) _add("Online", [this] { online_menu(); }, 3);
   _add("Settings", [this] { settings_menu(); }, 2);
+  _add("Unit Tree", [this] { open_unit_tree(); }, 2);
+}
+
+void TitleScreen::open_unit_tree() {
+  if (tree_ && !tree_->closed()) return;
+  tree_ = std::make_unique<TrainingTree>(TrainingTree::faction_for(nullptr, "title"));
+  tree_->play_sound = [](const std::string& name) {
+    if (Sfx* sfx = Sfx::instance()) sfx->play(name);
+  };
+  if (env_.app != nullptr) tree_->attach(env_.app->input());
 }
 
 void TitleScreen::campaign_menu() {
@@ -456,11 +471,19 @@ void TitleScreen::frame(double dt) {
   }
   if (online_) online_->frame(dt);
   ui.frame(dt);
+  if (tree_) {
+    tree_->frame(dt);
+    if (tree_->gone()) tree_.reset();
+  }
 }
 
 void TitleScreen::draw(Canvas& canvas) {
   ui.set_view_size(canvas.size());
   ui.draw(canvas);
+  if (tree_) {
+    tree_->screen = canvas.size();
+    tree_->draw(canvas);
+  }
 }
 
 }  // namespace ewt

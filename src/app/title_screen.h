@@ -35,6 +35,8 @@ class Session;
 class Updates;
 class Voice;
 
+class TrainingTree;
+
 class TitleScreen {
  public:
   struct Env {
@@ -79,6 +81,9 @@ class TitleScreen {
   void settings_menu();
   // Creates the online menu on first use and shows its first page.
   void online_menu();
+  // The unit tree screen over the title (human names and pictures).
+  void open_unit_tree();
+  TrainingTree* unit_tree() const { return tree_.get(); }
   OnlineMenu* online() const { return online_.get(); }
 
   // Shows or hides the update button and names the version.
@@ -109,6 +114,7 @@ class TitleScreen {
   class OnlineHost;
   std::unique_ptr<OnlineHost> online_host_;
   std::unique_ptr<OnlineMenu> online_;  // freed before the layer it draws into
+  std::unique_ptr<TrainingTree> tree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
