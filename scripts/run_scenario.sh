@@ -9,12 +9,14 @@
 #                     not of one colour (judged by their size: a picture of
 #                     one colour packs to a few kilobytes)
 #   --shots DIR       DIR is emptied first (the run writes its pictures there)
+#   --png FILE W H    FILE is a PNG picture of W x H that is not of one colour
+#                     (more than W*H/100 bytes: one colour packs far smaller)
 # Every run gets a fresh per-user folder, the dummy audio driver and no
 # display; its output (stdout and stderr) goes to a file that is printed at
 # the end. It passes when the game exits 0, no line begins with "FAIL " or
 # contains "FAILED", and every check holds.
 set -u
-lines=() contains=() prefixes=() png_dirs=() png_counts=()
+lines=() contains=() prefixes=() png_dirs=() png_counts=() png_files=() png_sizes=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in
     --line) lines+=("$2"); shift 2 ;;
@@ -22,6 +24,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     --prefix) prefixes+=("$2"); shift 2 ;;
     --pngs) png_dirs+=("$2"); png_counts+=("$3"); shift 3 ;;
     --shots) rm -rf "$2"; mkdir -p "$2"; shift 2 ;;
+    --png) png_files+=("$2"); png_sizes+=("$3 $4"); shift 4 ;;
     *) echo "run_scenario: unknown check $1"; exit 2 ;;
   esac
 done
@@ -57,6 +60,20 @@ for i in "${!png_dirs[@]}"; do
     if [ "$w" -eq 1280 ] && [ "$h" -eq 720 ] && [ "$bytes" -gt 20000 ]; then good=$((good + 1)); fi
   done
   [ "$good" -ge "$want" ] || { echo "run_scenario: $good of $want good pictures in $dir"; status=1; }
+done
+for i in "${!png_files[@]}"; do
+  f=${png_files[$i]}
+  read -r want_w want_h <<<"${png_sizes[$i]}"
+  if [ ! -f "$f" ]; then echo "run_scenario: no picture $f"; status=1; continue; fi
+  size=$(od -An -tu1 -j16 -N8 "$f" | tr -s ' ' | sed 's/^ //')
+  set -- $size
+  w=$(( ($1 << 24) | ($2 << 16) | ($3 << 8) | $4 )) h=$(( ($5 << 24) | ($6 << 16) | ($7 << 8) | $8 ))
+  bytes=$(stat -c %s "$f")
+  if [ "$w" -ne "$want_w" ] || [ "$h" -ne "$want_h" ]; then
+    echo "run_scenario: $f is ${w}x${h}, not ${want_w}x${want_h}"; status=1
+  elif [ "$bytes" -le $(( want_w * want_h / 100 )) ]; then
+    echo "run_scenario: $f looks like one colour ($bytes bytes)"; status=1
+  fi
 done
 if [ $status -eq 0 ]; then echo "run_scenario: PASSED"; fi
 exit $status

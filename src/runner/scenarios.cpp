@@ -2,7 +2,9 @@
 
 #include "runner/scenario_kit.h"
 #include "runner/scenarios_campaign.h"
+#include "runner/scenarios_motion.h"
 #include "runner/scenarios_pictures.h"
+#include "runner/scenarios_shots.h"
 
 namespace ewt {
 
@@ -13,6 +15,8 @@ void add_all_scenarios() {
   add_village_scenarios();
   add_combat_scenarios();
   add_balance_scenarios();
+  add_motion_scenarios();
+  add_shots_scenarios();
 }
 
 }  // namespace ewt
