@@ -288,8 +288,8 @@ Routine econ_test(Run& run) {
 
   m = run.match();
   const long long wood = m != nullptr ? static_cast<long long>(m->players[0].res.get("wood")) : 0;
-  // The HUD in this build shows no counter the runner can read.
-  Tester::line("  HUD shows wood: %s (state %lld)", m != nullptr && m->hud ? "(not readable)" : "(no HUD)", wood);
+  // The HUD in this build has no wood counter the runner can read.
+  Tester::line("  HUD shows wood: %s (state %lld)", "(no counter)", wood);
   Tester::line("ECON TEST %s", fails == 0 ? "OK" : "FAILED");
   run.end(fails);
 }
@@ -426,9 +426,13 @@ Routine village_shots(Run& run) {
   place("armory", cc + Cell(2, 1));
 
   const Cell wall_start = cc + Cell(-6, 6);
+  int walls = 0;
   for (int o = 0; o <= 5; ++o) {
     const Cell c = wall_start + Cell(o, 0);
-    if (m->map.can_place(c, Cell(1, 1))) m->spawn_building(Defs::LOCAL, "wall", c, true);
+    if (m->map.can_place(c, Cell(1, 1)) && m->spawn_building(Defs::LOCAL, "wall", c, true) != nullptr) ++walls;
+  }
+  if (walls < 6) {
+    Tester::line("  warning: %d of 6 wall cells from %s could take a wall", walls, scen::cell_text(wall_start).c_str());
   }
   const Cell tower = wall_start + Cell(6, -1);
   if (m->map.can_place(tower, Cell(2, 2), WorldMap::NO_ID, true)) {

@@ -69,7 +69,8 @@ WalkerTally tally_walkers(int seed, const std::vector<Walker>& walkers, int game
 // The census of a match: living units, buildings, resource nodes, farms;
 // the stocks of clans 0 and 1; the whole game second. Keys in that order.
 Value census(const Match& m);
-// The stock of a clan as a dictionary (resource -> amount, in the stock's order).
+// The stock of a clan as a dictionary (resource -> amount, in the stock's
+// order), with the training its walkers paid ahead.
 Value stock_value(const Match& m, int clan);
 // One line per key of `before` ("PASS key: a -> b" / "FAIL ..."), and the
 // number of keys that differ.

@@ -76,7 +76,15 @@ WalkerTally tally_walkers(int seed, const std::vector<Walker>& walkers, int game
 Value stock_value(const Match& m, int clan) {
   Value v{Dict()};
   if (!m.is_clan(clan)) return v;
-  for (const auto& e : m.players[static_cast<size_t>(clan)].res.entries()) v.set(e.key, Value(e.amount));
+  // Training paid ahead by a walker still on its way counts as stock: a
+  // saved game hands it back, since the walk is not saved.
+  ResourceBundle res = m.players[static_cast<size_t>(clan)].res;
+  for (auto item : m.units_by_id) {
+    const Unit* u = item.value;
+    if (u == nullptr || u->dead || u->owner_id != clan) continue;
+    for (const auto& e : u->train_paid.entries()) res.add(e.key, e.amount);
+  }
+  for (const auto& e : res.entries()) v.set(e.key, Value(e.amount));
   return v;
 }
 
