@@ -3,6 +3,9 @@
 //
 //   ewt_peer host <name> <players> [--ai N] [--seed S] [--timeout SECONDS]
 //   ewt_peer join <ip> <name> [--faction human|goblin] [--timeout SECONDS]
+//   either with --room SERVER CODE: through an online room relay instead of
+//   the LAN (SERVER is the server text a player types: "host:port",
+//   "ws://host:port/ws" ...; a joiner's <ip> is then unused)
 //
 // The host runs the LAN relay on port 47777 with its beacon, waits until
 // <players> players (itself included) are in the lobby and ready, starts
@@ -21,13 +24,15 @@
 #include "core/console.h"
 #include "core/text_codec.h"
 #include "net/net.h"
+#include "net/net_transports.h"
 
 namespace {
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "ewt_peer: %s\nusage: ewt_peer host <name> <players> [--ai N] [--seed S] [--timeout SECONDS]\n"
-               "       ewt_peer join <ip> <name> [--faction human|goblin] [--timeout SECONDS]\n",
+               "       ewt_peer join <ip> <name> [--faction human|goblin] [--timeout SECONDS]\n"
+               "       either with --room SERVER CODE (an online room instead of the LAN)\n",
                why);
   return 2;
 }
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
   if (mode != "host" && mode != "join") return usage("the first word is host or join");
   long players = 2, ai = 0, seed = 4242, timeout = 20;
   std::string faction = "human";
+  std::string room_server, room_code;
   int first_option = 4;
   if (mode == "host") {
     if (!parse_int(argv[3], players) || players < 1 || players > 8) return usage("players is 1 to 8");
@@ -70,6 +76,13 @@ int main(int argc, char** argv) {
       ok = ok && parse_int(value, seed) && seed >= 0 && seed <= 99999;
     } else if (opt == "--timeout") {
       ok = ok && parse_int(value, timeout) && timeout > 0 && timeout <= 600;
+    } else if (opt == "--room") {
+      ok = ok && i + 2 < argc;
+      if (ok) {
+        room_server = argv[i + 1];
+        room_code = argv[i + 2];
+        ++i;
+      }
     } else if (opt == "--faction") {
       faction = value ? value : "";
       ok = ok && (faction == "human" || faction == "goblin");
@@ -80,7 +93,9 @@ int main(int argc, char** argv) {
     ++i;
   }
 
-  ewt::Net net;
+  ewt::Net::Options net_options;
+  ewt::use_secure_transports(net_options);
+  ewt::Net net(net_options);
   bool done = false;
   int status = 0;
   ewt::Connection on_fail = net.failed.connect([&](const std::string& reason) {
@@ -99,7 +114,11 @@ int main(int argc, char** argv) {
     done = true;
   });
   net.my_faction = faction;
-  if (mode == "host") {
+  if (!room_server.empty()) {
+    // The first one in the room holds slot 0 and hosts.
+    if (mode == "host") net.ai_count = static_cast<int>(ai);
+    net.join_room(room_server, room_code, mode == "host" ? argv[2] : argv[3]);
+  } else if (mode == "host") {
     net.ai_count = static_cast<int>(ai);
     if (!net.host_lan(argv[2])) return 1;
   } else {

@@ -64,8 +64,12 @@ int main(int argc, char** argv) {
     network.add_hooks(hooks);
     return hooks;
   };
-  session.wiring.match_scene = [](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
-    return std::make_unique<ewt::MatchScene>(set_up);
+  ewt::Session* the_session = nullptr;  // set once the session stands
+  session.wiring.match_scene = [&the_session, &network](const ewt::SessionWiring::MatchSetUp& set_up) -> std::unique_ptr<ewt::Scene> {
+    auto scene = std::make_unique<ewt::MatchScene>(set_up);
+    scene->session = the_session;
+    scene->worst_ping = [&network] { return static_cast<int>(network.net().worst_ping()); };
+    return scene;
   };
   ewt::MainScene::Services title;
   title.args = user_args;
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   ewt::MainScene::Services* shared_title = &title;
   session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
   ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
+  the_session = &s;
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;

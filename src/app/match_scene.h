@@ -4,15 +4,16 @@
 // Controls, wired together.
 //
 // Each drawn frame: the camera (keyboard pan, glides, shake), the fog, the
-// world view, the controls (hover, marks, long press) and the match's own
-// presentation step; then the world and the controls' overlays are drawn,
-// with the latest toasts as plain lines until the HUD takes them over.
+// world view, the controls (hover, marks, long press), the match's own
+// presentation step and the HUD; then the world, the controls' overlays and
+// the HUD are drawn (without a HUD the latest toasts show as plain lines).
 // Input no widget took goes to the camera's key tracking and to Controls.
 //
 // Sounds, voice lines and toasts of the battle reach the player through the
 // scene's presenter (sound through Sfx when it runs); effects pass through
 // the world view's presenter in front of it.
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ namespace ewt {
 
 class Controls;
 class Fog;
+class Hud;
+class HudControlsLink;
 class WorldView;
 
 class MatchScene : public Scene {
@@ -57,6 +60,13 @@ class MatchScene : public Scene {
   CameraRig cam;
   WorldView* view() const { return view_.get(); }
   Controls* controls() const { return controls_; }
+  Hud* hud() const { return hud_; }
+  // The session whose starters, settings and tips the HUD uses (set by
+  // whoever makes the scene; without one the HUD's buttons replay this
+  // skirmish or return to a plain title).
+  Session* session = nullptr;
+  // The worst round trip to the other players in ms (network games; empty: none).
+  std::function<int()> worst_ping;
   Fog* fog() const { return fog_; }
 
   // The toasts on screen now, oldest first.
@@ -75,6 +85,11 @@ class MatchScene : public Scene {
   std::unique_ptr<WorldView> view_;
   Controls* controls_ = nullptr;
   Fog* fog_ = nullptr;
+  // The HUD (owned by the match) and what it asks of Controls.
+  Hud* hud_ = nullptr;
+  std::unique_ptr<HudControlsLink> hud_link_;
+  Connection ui_size_conn_;
+  void hud_enter();
   std::deque<Toast> toasts_;
 };
 

@@ -78,10 +78,10 @@ void TitleScreen::build_logo() {
   column.grow_v = gui::Grow::Both;
   column.mouse_filter = gui::MouseFilter::Ignore;
   logo = &column;
-  auto first = Ui::label("Ostwyn", 104, Ui::CREAM, 10);
+  auto first = Ui::label("Ostwyn", 80, Ui::CREAM, 9);
   first->mouse_filter = gui::MouseFilter::Ignore;
   column.add(std::move(first));
-  auto second = Ui::label("Thanecrest", 120, Ui::CREAM, 10);
+  auto second = Ui::label("Thanecrest", 92, Ui::CREAM, 9);
   second->mouse_filter = gui::MouseFilter::Ignore;
   column.add(std::move(second));
   auto& ribbon = column.make<gui::Panel>(Ui::ribbon(0));

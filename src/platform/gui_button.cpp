@@ -91,14 +91,29 @@ Vec2 Button::content_min_size() const {
   double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
   double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
   Vec2 t;
-  if (TextFace* f = the_face(); f && !text.empty()) t = f->measure(text, px, outline);
+  // The outline may spill into the margins: only the text itself counts.
+  if (TextFace* f = the_face(); f && !text.empty()) t = f->measure(text, px, 0) + Vec2{2.0 * outline, 0.0};
   Vec2 i;
   if (icon && !icon->empty()) {
     i = {static_cast<double>(icon->width()), static_cast<double>(icon->height())};
     if (icon_max_w > 0 && i.x > icon_max_w) i = {icon_max_w, i.y * icon_max_w / i.x};
   }
   Vec2 c = icon_top ? Vec2{std::max(t.x, i.x), t.y + i.y} : Vec2{t.x + i.x + (t.x > 0 && i.x > 0 ? 6 : 0), std::max(t.y, i.y)};
+  for (const auto& ch : children()) {
+    if (!ch->visible || ch->freeing()) continue;
+    Vec2 m = ch->minimum_size();
+    c = {std::max(c.x, m.x), std::max(c.y, m.y)};
+  }
   return {c.x + ml + mr, c.y + mt + mb};
+}
+
+void Button::layout_children() {
+  const NinePatch* st = current_style();
+  double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
+  double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
+  Rect inner{ml, mt, std::max(0.0, rect.w - ml - mr), std::max(0.0, rect.h - mt - mb)};
+  for (const auto& ch : children())
+    if (ch->visible && !ch->freeing()) fit_child(*ch, inner);
 }
 
 void Button::draw(Painter& p) {

@@ -59,6 +59,8 @@ class Button : public Widget {
   State state() const;
 
   Vec2 content_min_size() const override;
+  // Children (an icon and a label, say) fill the content rectangle.
+  void layout_children() override;
   void draw(Painter& p) override;
   bool gui_input(const GuiEvent& e) override;
   void capture_lost() override;

@@ -49,6 +49,7 @@ void GuiLayer::set_view_size(Vec2 size) {
 }
 
 void GuiLayer::layout() {
+  LayoutPass pass;
   base_->rect = {0, 0, view_.x, view_.y};
   base_->scale = 1.0;
   base_->layout_tree();
@@ -169,7 +170,7 @@ bool GuiLayer::handle(const InputEvent& e) {
             return false;
           }
           Widget* f = hit;
-          while (f && !f->focusable) f = f->parent();
+          while (f && !f->focus_on_click) f = f->parent();
           set_focus(f);
           captured_ = hit->ref();
           capture_button_ = e.button;

@@ -16,7 +16,9 @@
 //
 // Keys go to the focused widget (text fields, sliders, buttons); Tab and
 // Shift+Tab move the focus through the visible focusable widgets in tree
-// order. Keys nobody uses go on to the world.
+// order, and a press focuses the widgets that ask for it (text fields and
+// sliders; a clicked button does not keep the keys). Keys nobody uses go on
+// to the world.
 //
 // Tooltips show after the pointer rests on a widget for TOOLTIP_DELAY
 // seconds (not for touches); the cursor shape follows the hovered widget.

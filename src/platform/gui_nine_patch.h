@@ -29,7 +29,23 @@ struct NinePatch {
   Rect source() const;
   // Draws the style over dst (screen pixels); `scale` is screen pixels per
   // interface unit, alpha multiplies the modulate's alpha.
+  //
+  // The nine pieces are put together once per size on screen and kept
+  // (a few sizes per style), so a frame draws one picture per panel: nine
+  // stretched, blended copies a frame cost the software renderer dearly.
   void draw(Canvas& canvas, Rect dst, double scale, double alpha) const;
+  // The picture of the style at w x h screen pixels.
+  std::shared_ptr<const Image> bake(int w, int h, double scale) const;
+
+ private:
+  struct Baked {
+    int w = 0, h = 0;
+    double scale = 0.0;
+    uint64_t generation = 0;
+    std::shared_ptr<const Image> image;
+  };
+  mutable std::array<Baked, 4> baked_{};
+  mutable size_t next_bake_ = 0;
 };
 
 }  // namespace ewt::gui

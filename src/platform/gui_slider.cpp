@@ -13,6 +13,7 @@ Slider::Slider(double lo, double hi, double st) : min_value(lo), max_value(hi), 
   if (!std::isfinite(step) || step < 0) step = 0.0;
   mouse_filter = MouseFilter::Stop;
   focusable = true;
+  focus_on_click = true;
   value_ = min_value;
 }
 

@@ -30,6 +30,7 @@ char typed_char(const InputEvent& e) {
 TextField::TextField(std::string t) {
   mouse_filter = MouseFilter::Stop;
   focusable = true;
+  focus_on_click = true;
   cursor = CursorShape::Arrow;
   set_text(std::move(t));
 }

@@ -75,9 +75,29 @@ bool Widget::visible_in_tree() const {
   return true;
 }
 
+namespace {
+uint64_t g_pass = 0;       // the pass in force, 0 outside
+uint64_t g_pass_seq = 0;   // the last pass handed out
+int g_pass_depth = 0;
+}  // namespace
+
+LayoutPass::LayoutPass() {
+  if (g_pass_depth++ == 0) g_pass = ++g_pass_seq;
+}
+LayoutPass::~LayoutPass() {
+  if (--g_pass_depth == 0) g_pass = 0;
+}
+uint64_t LayoutPass::current() { return g_pass; }
+
 Vec2 Widget::minimum_size() const {
+  if (g_pass != 0 && min_memo_pass_ == g_pass) return min_memo_;
   Vec2 c = content_min_size();
-  return {std::max(min_size.x, c.x), std::max(min_size.y, c.y)};
+  Vec2 m{std::max(min_size.x, c.x), std::max(min_size.y, c.y)};
+  if (g_pass != 0) {
+    min_memo_ = m;
+    min_memo_pass_ = g_pass;
+  }
+  return m;
 }
 
 Vec2 Widget::content_min_size() const { return {}; }
@@ -170,6 +190,16 @@ void ColorRect::draw(Painter& p) {
   Color c = color;
   c.a = static_cast<uint8_t>(std::clamp(std::lround(c.a * p.alpha), 0L, 255L));
   if (c.a > 0) p.canvas.fill_rect(p.at(Rect{0, 0, rect.w, rect.h}), c);
+}
+
+bool ColorRect::gui_input(const GuiEvent& e) {
+  if (e.ev.type == InputType::MouseButton && e.ev.button == MouseButton::Left && e.ev.pressed && on_press) {
+    // Deferred to the end of the handler chain's work: the press may free us.
+    auto fn = on_press;
+    fn();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ewt::gui

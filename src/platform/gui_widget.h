@@ -133,13 +133,15 @@ class Widget {
   bool visible = true;
   double alpha = 1.0;  // multiplies the drawing of this widget and its children
   MouseFilter mouse_filter = MouseFilter::Pass;
-  bool focusable = false;
+  bool focusable = false;       // Tab reaches it
+  bool focus_on_click = false;  // a press gives it the keys (text fields, sliders)
   bool clip = false;   // children are cut to this widget's rectangle
   std::string tooltip;
   CursorShape cursor = CursorShape::Arrow;
 
   bool visible_in_tree() const;
-  // The larger of min_size and what the content needs.
+  // The larger of min_size and what the content needs. Within one layout
+  // pass (LayoutPass) each widget works it out once.
   Vec2 minimum_size() const;
   virtual Vec2 content_min_size() const;
   // Places the children (called parents first by the layer).
@@ -183,9 +185,22 @@ class Widget {
 
   Widget* parent_ = nullptr;
   GuiLayer* layer_ = nullptr;  // set on the base widget of a layer
+  mutable Vec2 min_memo_;
+  mutable uint64_t min_memo_pass_ = 0;
   std::vector<std::unique_ptr<Widget>> children_;
   std::shared_ptr<Widget*> slot_;
   bool freeing_ = false;
+};
+
+// While one lives, the widgets' minimum sizes are taken as fixed: each is
+// worked out once and remembered (layouts ask for them many times).
+class LayoutPass {
+ public:
+  LayoutPass();
+  ~LayoutPass();
+  LayoutPass(const LayoutPass&) = delete;
+  LayoutPass& operator=(const LayoutPass&) = delete;
+  static uint64_t current();  // 0 outside a pass
 };
 
 // A plain coloured rectangle (a shade, a separator).
@@ -193,7 +208,10 @@ class ColorRect : public Widget {
  public:
   explicit ColorRect(Color c = Color{0, 0, 0, 255}) : color(c) { mouse_filter = MouseFilter::Stop; }
   Color color;
+  // Called on a left press on it (a shade that closes what it covers).
+  std::function<void()> on_press;
   void draw(Painter& p) override;
+  bool gui_input(const GuiEvent& e) override;
 };
 
 }  // namespace ewt::gui

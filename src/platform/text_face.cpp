@@ -137,11 +137,17 @@ bool TextFace::available() {
 
 int TextFace::face_for(char32_t cp, int px) {
   if (!available()) return -1;
-  for (size_t i = 0; i < files_.size(); ++i) {
+  px = clamp_px(px);
+  const uint64_t key = (static_cast<uint64_t>(px) << 32) | static_cast<uint64_t>(cp);
+  if (auto it = glyph_face_.find(key); it != glyph_face_.end()) return it->second;
+  int found = -1;
+  for (size_t i = 0; i < files_.size() && found < 0; ++i) {
     TTF_Font* f = face(static_cast<int>(i), px, 0);
-    if (f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) != 0) return static_cast<int>(i);
+    if (f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) != 0) found = static_cast<int>(i);
   }
-  return -1;
+  if (glyph_face_.size() > 65536) glyph_face_.clear();
+  glyph_face_.emplace(key, found);
+  return found;
 }
 
 std::vector<TextFace::Segment> TextFace::segments(std::string_view utf8, int px) {
@@ -175,6 +181,9 @@ Vec2 TextFace::measure(std::string_view utf8, int px, int outline) {
   outline = std::clamp(outline, 0, MAX_OUTLINE);
   const double pad = 2.0 * outline;
   if (!available()) return {std::ceil(0.5 * px * static_cast<double>(code_point_count(utf8))) + pad, line_height(px) + pad};
+  std::string key = std::to_string(px) + ":" + std::to_string(outline) + "\n";
+  key.append(utf8);
+  if (auto it = measured_.find(key); it != measured_.end()) return it->second;
   double w = 0.0, h = line_height(px);
   for (const Segment& s : segments(utf8, px)) {
     TTF_Font* f = face(s.face, px, 0);
@@ -184,6 +193,8 @@ Vec2 TextFace::measure(std::string_view utf8, int px, int outline) {
       h = std::max(h, static_cast<double>(sh));
     }
   }
+  if (measured_.size() > 8192) measured_.clear();
+  measured_.emplace(std::move(key), Vec2{w + pad, h + pad});
   return {w + pad, h + pad};
 }
 

@@ -84,6 +84,10 @@ class TextFace {
   };
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;
+  // Measures and glyph lookups are asked for on every layout: remembered
+  // (and forgotten wholesale when there are too many).
+  std::unordered_map<std::string, Vec2> measured_;
+  std::unordered_map<uint64_t, int> glyph_face_;
 };
 
 // Decodes one code point at s[i] and moves i past it; malformed bytes give

@@ -367,7 +367,10 @@ class Match {
   void _free_stump(EntityId stump_id);
 
   void spawn_fx(const std::string& kind, Vec2 pos);
-  void save_game(bool background = false);
+  // Saves into the slot. The answer is "" when the game was written (or,
+  // in the background, handed to the writer), else the message that says
+  // why not; nothing is written then.
+  std::string save_game(bool background = false);
   void end_match(bool won);
   void _use_power(int p, const std::string& name);
   void _houses_take_turns();

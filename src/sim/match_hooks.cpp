@@ -67,6 +67,7 @@ class IdleHud final : public HudBase {
 class NoSaveSlot final : public SaveSlotBase {
  public:
   void write(Match&, bool) override {}
+  std::string save_now(Match&) override { return "Save failed: this game has no save slot"; }
   void remove() override {}
 };
 

@@ -132,6 +132,12 @@ class SaveSlotBase {
   // Captures the match now (main thread) and writes it, in the background
   // when asked.
   virtual void write(Match& match, bool background) = 0;
+  // The pause menu's save: writes now and answers "" once the game is on
+  // disk, else why it is not (a refusal, or "Save failed: " and the reason).
+  virtual std::string save_now(Match& match) {
+    write(match, false);
+    return "";
+  }
   // Deletes the saved game.
   virtual void remove() = 0;
 };

@@ -360,10 +360,16 @@ std::string Match::ruin_picture(const std::string& sprite) {
 
 void Match::spawn_fx(const std::string& kind, Vec2 pos) { presenter_->effect(kind, pos); }
 
-void Match::save_game(bool background) {
-  if (game_over || mode == "title") return;
-  if (story && !story->can_save()) return;
-  if (save_slot) save_slot->write(*this, background);
+std::string Match::save_game(bool background) {
+  if (game_over) return "Can't save: the match is over";
+  if (mode == "title") return "Can't save here";
+  if (story && !story->can_save()) return "Can't save right now";
+  if (!save_slot) return "Save failed: no save slot";
+  if (background) {
+    save_slot->write(*this, true);
+    return "";
+  }
+  return save_slot->save_now(*this);
 }
 
 void Match::end_match(bool won) {

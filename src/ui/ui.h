@@ -16,7 +16,7 @@
 // a rectangle partly outside is cut to the sheet.
 //
 // The font: FONT from the asset tree when the file is there. Otherwise the
-// stand-in display face STAND_IN_FONT (a blackletter that stays readable at
+// stand-in display face STAND_IN_FONT (a medieval book face that stays readable at
 // HUD sizes). Every code point the display face lacks (check marks,
 // triangles, other scripts in players' names) is drawn by FALLBACK_FONT.
 #include <memory>
@@ -43,7 +43,7 @@ class Ui {
   using Style = std::shared_ptr<gui::NinePatch>;
 
   static constexpr std::string_view FONT = "assets/fonts/pirata_one.ttf";
-  static constexpr const char* STAND_IN_FONT = "/usr/share/fonts/truetype/blankenburg/Blankenburg_UNZ1A.ttf";
+  static constexpr const char* STAND_IN_FONT = "/usr/share/fonts/truetype/adf/OldaniaADFStd-Bold.otf";
   static constexpr const char* FALLBACK_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   static constexpr Color INK = Color::hex("3b2a1e");
   static constexpr Color CREAM = Color::hex("fff4dc");

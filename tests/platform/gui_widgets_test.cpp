@@ -127,6 +127,25 @@ TEST_F(GuiInput, TabFocusesAndEnterPressesKeysOtherwiseGoToTheWorld) {
   EXPECT_EQ(world, 1);
 }
 
+TEST_F(GuiInput, AClickedButtonKeepsNoKeysButAClickedTextFieldTakesThem) {
+  auto& field = layer.base().make<TextField>("");
+  field.min_size = {200, 30};
+  field.set_pin(0, 0, 300, 100);
+  InputEvent space = InputEvent::key_event(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
+  run({InputEvent::mouse_button(MouseButton::Left, true, {150, 120}),
+       InputEvent::mouse_button(MouseButton::Left, false, {150, 120}), space});
+  EXPECT_EQ(presses(), 1);
+  EXPECT_EQ(world, 1);  // the space after the click went to the world
+  run({InputEvent::mouse_button(MouseButton::Left, true, {350, 110}),
+       InputEvent::mouse_button(MouseButton::Left, false, {350, 110}),
+       InputEvent::key_event(SDLK_h, SDL_SCANCODE_H, true), InputEvent::key_event(SDLK_i, SDL_SCANCODE_I, true)});
+  EXPECT_EQ(field.text(), "hi");
+  EXPECT_EQ(world, 1);
+  // A press on open ground takes the keys away again.
+  run({InputEvent::mouse_button(MouseButton::Left, true, {600, 500}), InputEvent::key_event(SDLK_h, SDL_SCANCODE_H, true)});
+  EXPECT_EQ(field.text(), "hi");
+}
+
 TEST_F(GuiInput, TooltipsWaitAndTheCursorFollowsTheHoveredWidget) {
   button->tooltip = "Go there";
   button->cursor = CursorShape::PointingHand;

@@ -717,6 +717,12 @@ bool SaveGame::decode_payload(const std::vector<uint8_t>& payload, Value& out, s
 
 void SaveGame::Slot::write(Match& match, bool background) { SaveGame::write(match, background); }
 
+std::string SaveGame::Slot::save_now(Match& match) {
+  SaveResult r = SaveGame::save_game(match);
+  if (r.ok) return "";
+  return r.reason.empty() ? "Save failed" : r.reason;
+}
+
 void SaveGame::Slot::remove() { SaveGame::delete_save(true); }
 
 void SaveGame::install(MatchHooks& hooks) {

@@ -97,6 +97,7 @@ class SaveGame {
   class Slot final : public SaveSlotBase {
    public:
     void write(Match& match, bool background) override;
+    std::string save_now(Match& match) override;
     void remove() override;
   };
   // Sets the restore hook and the save slot factory of a match to this slot.
