@@ -22,6 +22,7 @@
 #include "sim/save/save_game.h"
 #include "sim/unit.h"
 #include "ui/controls.h"
+#include "ui/hud.h"
 #include "world/camera_rig.h"
 
 namespace ewt {
@@ -286,10 +287,17 @@ Routine econ_test(Run& run) {
     }
   }
 
+  // The HUD takes the stock in its own part of a drawn frame: two frames.
+  co_await s.next_frame();
+  co_await s.next_frame();
   m = run.match();
   const long long wood = m != nullptr ? static_cast<long long>(m->players[0].res.get("wood")) : 0;
-  // The HUD in this build has no wood counter the runner can read.
-  Tester::line("  HUD shows wood: %s (state %lld)", "(no counter)", wood);
+  std::string shown = "(no counter)";
+  if (auto* hud = m != nullptr ? dynamic_cast<Hud*>(m->hud.get()) : nullptr) {
+    auto it = hud->res_labels.find("wood");
+    if (it != hud->res_labels.end() && it->second) shown = it->second->text;
+  }
+  Tester::line("  HUD shows wood: %s (state %lld)", shown.c_str(), wood);
   Tester::line("ECON TEST %s", fails == 0 ? "OK" : "FAILED");
   run.end(fails);
 }
