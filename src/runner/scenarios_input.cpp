@@ -395,6 +395,7 @@ Routine mouse_test(Run& run) {
 void add_input_scenarios() {
   Tester::add_scenario("--mouse-test", mouse_test);
   add_economy_scenarios();
+  add_mission_save_scenario();
 }
 
 }  // namespace ewt

@@ -21,6 +21,8 @@ class WorldMap;
 // Registers this family's switches with the runner.
 void add_input_scenarios();
 void add_economy_scenarios();
+// "--mission-save-test", once the campaign mission is part of the game.
+void add_mission_save_scenario();
 
 namespace scen {
 
