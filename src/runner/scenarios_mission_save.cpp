@@ -3,7 +3,7 @@
 // campaign mission is part of the game.
 #include "runner/scenarios_input.h"
 
-#if __has_include("story/mission1.h")
+#if defined(EWT_HAS_MISSION1)
 
 #include <algorithm>
 #include <iterator>
