@@ -34,8 +34,8 @@
 // script and 1 and 3 stand idle. Both skirmishes watch for what must never
 // happen (non-finite or off-map positions, units on ground they cannot stand
 // on, dead entities still registered, units that come no closer to their
-// goal for half a minute) and report it on stderr, ending with "[watch] <n>
-// problems".
+// goal, by the way left along their path, for half a minute) and report it
+// on stderr, ending with "[watch] <n> problems" and exit status 1.
 //
 // battle: two armies of 100 units each (warriors, archers, lancers, monks,
 // catapults and a king; one human clan, one goblin clan) attack-move into
@@ -183,7 +183,8 @@ void script(Match& m, int p, int64_t t) {
 // Watches the battle for what must never happen and reports it on stderr:
 // a position that is not finite or off the map, a unit on ground it cannot
 // stand on, a dead entity still registered, and a unit that is on its way
-// somewhere but has come no closer to its goal for half a minute.
+// somewhere but has come no closer to its goal (by the way left along its
+// path) for half a minute.
 class Watch {
  public:
   void check(const Match& m) {
@@ -209,9 +210,20 @@ class Watch {
           report(m, *u, "on ground it cannot stand on");
         }
       }
-      const bool on_the_way = u->state != ewt::S::IDLE && !u->path.empty() && u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
+      // Walking, not at work with the way it came still in hand (a peasant
+      // drawing water at the shore keeps the path that brought it there).
+      const bool walking = u->anim.rfind("run", 0) == 0;
+      const bool on_the_way = u->state != ewt::S::IDLE && walking && !u->path.empty() &&
+                              u->path_i < static_cast<int>(u->path.size()) && !u->path_wait;
       Seen& s = seen_[u->id];
-      const double left = on_the_way ? u->pos.distance_to(u->path.back()) : -1.0;
+      // The way left along the path, not the straight line: a unit going
+      // round a lake or a wall first walks away from its goal.
+      double left = -1.0;
+      if (on_the_way) {
+        const size_t i = static_cast<size_t>(std::max(u->path_i, 0));
+        left = u->pos.distance_to(u->path[i]);
+        for (size_t k = i; k + 1 < u->path.size(); ++k) left += u->path[k].distance_to(u->path[k + 1]);
+      }
       if (!on_the_way || u->path.back().distance_to(s.goal) > 1.0 || left < s.best - 16.0) {
         s.goal = on_the_way ? u->path.back() : Vec2(-1.0, -1.0);
         s.best = left;
@@ -227,7 +239,7 @@ class Watch {
  private:
   struct Seen {
     Vec2 goal{-1.0, -1.0};
-    double best = -1.0;  // least distance left to the goal so far
+    double best = -1.0;  // least way left to the goal so far
     double since = 0.0;
     bool told = false;
   };
@@ -271,6 +283,7 @@ int run_skirmish(int64_t seed, int64_t ticks, int64_t every, int clans) {
   }
   if (watch.problems() > 0) {
     std::fprintf(stderr, "[watch] %lld problems\n", static_cast<long long>(watch.problems()));
+    return 1;
   }
   return 0;
 }

@@ -1,8 +1,12 @@
 // Whole matches played by computer clans, one core, no window.
 //
 //  BM_HardEightClanMatch: 8 "hard" computer clans with "hard" goblin camps,
-//    the first 20 game minutes. Goals: mean tick <= 0.5 ms and at least 300
-//    game seconds per real second.
+//    the first 20 game minutes. Goals: mean tick <= 0.5 ms and at least 500
+//    game seconds per real second while two or more clans stand
+//    ("contested_game_s_per_s", over "contested_s" game seconds; the match
+//    is usually decided well before 20 minutes, and the ticks after that
+//    are nearly empty). Prints each tick step's share of the time, so the
+//    computer players' think ("ais", "horde") can be told from the rules.
 //  BM_StressEightClans: the stress layout with 8 clans at scale 5, 90 game
 //    seconds. Goals: mean tick <= 2 ms, worst <= 8 ms.
 // Both report mean_ms, worst_ms, game_s_per_s and peak_rss_mb (the process's
@@ -16,6 +20,7 @@
 
 #include "ai/computer_hooks.h"
 #include "ai/self_play.h"
+#include "../sim/tick_steps.h"
 #include "sim/match.h"
 
 namespace {
@@ -52,12 +57,30 @@ void BM_HardEightClanMatch(benchmark::State& state) {
   for (auto _ : state) {
     ewt::SelfPlay play(20261231, 8, "hard", "hard");
     TickTimes times;
+    ewt::bench::TickSteps steps(play.match());
+    auto standing = [&play] {
+      int n = 0;
+      for (const auto& p : play.match().players) n += p.defeated ? 0 : 1;
+      return n;
+    };
+    double contested_ms = 0.0, contested_s = 0.0;
     const int64_t ticks = static_cast<int64_t>(20 * 60 / ewt::SelfPlay::DT);
-    for (int64_t i = 0; i < ticks; ++i) times.time([&play] { play.step(); });
+    for (int64_t i = 0; i < ticks; ++i) {
+      const bool contested = standing() >= 2;
+      const double before = times.sum_ms;
+      steps.begin();
+      times.time([&play] { play.step(); });
+      steps.end(i);
+      if (contested) {
+        contested_ms += times.sum_ms - before;
+        contested_s += ewt::SelfPlay::DT;
+      }
+    }
     times.report(state, play.match().time);
-    int standing = 0;
-    for (const auto& p : play.match().players) standing += p.defeated ? 0 : 1;
-    state.counters["clans_standing"] = standing;
+    steps.print_shares("self-play");
+    state.counters["contested_s"] = contested_s;
+    state.counters["contested_game_s_per_s"] = contested_ms > 0.0 ? contested_s / (contested_ms / 1000.0) : 0.0;
+    state.counters["clans_standing"] = standing();
     state.counters["units"] = static_cast<double>(play.match().units_by_id.size());
   }
 }
@@ -72,12 +95,17 @@ void BM_StressEightClans(benchmark::State& state) {
     choices.stress_scale = 5.0;
     m.setup("skirmish", 4242, "medium", ewt::Value(), 7, choices, ewt::computer_hooks());
     TickTimes times;
+    ewt::bench::TickSteps steps(m);
     const int64_t ticks = static_cast<int64_t>(90 / ewt::SelfPlay::DT);
     for (int64_t i = 0; i < ticks; ++i) {
+      steps.begin();
       times.time([&m] { m._tick(ewt::SelfPlay::DT); });
+      steps.end(i);
       m.end_frame();
     }
     times.report(state, m.time);
+    steps.print("stress");
+    steps.print_shares("stress");
     state.counters["units"] = static_cast<double>(m.units_by_id.size());
   }
 }

@@ -5,11 +5,11 @@
 // grid, attacker counts, the units' state machines (walking, target search,
 // fighting), missiles, separation and the victory check. Reports the mean
 // (the benchmark's time) and the worst tick ("worst_ms", and which one it
-// was: "worst_tick", counted from 0; the orders go out on ticks 0, 600, ...).
+// was: "worst_tick", counted from 0; the orders go out on ticks 0, 600, ...),
+// and prints a line with the worst tick's path searches and time by step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "sim/command.h"
 #include "sim/match.h"
 #include "sim/unit.h"
+#include "tick_steps.h"
 
 namespace {
 
@@ -60,25 +61,20 @@ void BM_TickEightClansThousandUnits(benchmark::State& state) {
   }
   send_all(m, 0);
   const double delta = 1.0 / 60.0;
-  double worst = 0.0;
+  ewt::bench::TickSteps steps(m);
   int64_t ticks = 0;
-  int64_t worst_tick = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    steps.begin();
     m._tick(delta);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    if (ms > worst) {
-      worst = ms;
-      worst_tick = ticks;
-    }
+    steps.end(ticks);
     state.PauseTiming();
     m.end_frame();
     if (++ticks % 600 == 0) send_all(m, static_cast<int>(ticks / 600));
     state.ResumeTiming();
   }
-  state.counters["worst_ms"] = worst;
-  state.counters["worst_tick"] = static_cast<double>(worst_tick);
+  steps.print("bench_tick");
+  state.counters["worst_ms"] = steps.worst_ms();
+  state.counters["worst_tick"] = static_cast<double>(steps.worst_tick());
   state.counters["units"] = static_cast<double>(m.units_by_id.size());
   state.counters["game_over"] = m.game_over ? 1.0 : 0.0;
 }

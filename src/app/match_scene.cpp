@@ -186,6 +186,7 @@ void MatchScene::hud_enter() {
     env.mobile = s->options().mobile;
     env.scale_for = [s](Vec2 view) { return s->hud_scale(view); };
     env.ui_size = [s] { return s->ui_size; };
+    env.session_mode = [s] { return s->mode; };
     env.tip_seen = [s](const std::string& k) { return s->tips_seen.is_dict() && s->tips_seen.has(k); };
     env.mark_tip = [s](const std::string& k) {
       if (!s->tips_seen.is_dict()) s->tips_seen = Value(Dict());

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/font.h"
+#include "platform/soft_copies.h"
 #include "platform/texture.h"
 
 namespace ewt {
@@ -81,6 +82,11 @@ void triangulate(const std::vector<Vec2>& pts, std::vector<int>& out) {
 Canvas::Canvas(SDL_Renderer* renderer)
     : renderer_(renderer), textures_(std::make_unique<TextureCache>(renderer)), font_(std::make_unique<Font>()) {
   if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+      std::string_view(info.name) == "software") {
+    soft_ = std::make_unique<SoftCopies>(renderer_);
+  }
 }
 
 Canvas::~Canvas() = default;
@@ -98,6 +104,7 @@ Vec2 Canvas::size() const {
 
 void Canvas::clear(Color c) {
   textures_->next_frame();
+  if (soft_) soft_->next_frame();
   if (!renderer_) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   set_draw_color(c);
@@ -155,6 +162,14 @@ void Canvas::fill_rect(Rect r, Color c) {
   if (!box_visible(x0, y0, x1, y1)) return;
   SDL_Rect q{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   set_draw_color(c);
+  if (c.a == 255) {
+    // Blending a solid colour gives the colour itself; without blending the
+    // software renderer fills far faster.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &q);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return;
+  }
   SDL_RenderFillRect(renderer_, &q);
 }
 
@@ -294,12 +309,44 @@ void Canvas::draw_image(const Image& img, Rect src, Rect dst, Color tint, bool f
   SDL_Rect s{static_cast<int>(sx0), static_cast<int>(sy0), static_cast<int>(std::ceil(sx1) - static_cast<int>(sx0)),
              static_cast<int>(std::ceil(sy1) - static_cast<int>(sy0))};
   SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  if (soft_ && soft_on_ && software_copy(img, t, s, d, tint, flip_h)) return;
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t, tint.a);
   if (flip_h)
     SDL_RenderCopyEx(renderer_, t, &s, &d, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
   else
     SDL_RenderCopy(renderer_, t, &s, &d);
+}
+
+size_t Canvas::software_copies_held() const { return soft_ ? soft_->copies() : 0; }
+
+bool Canvas::software_copy(const Image& img, SDL_Texture* t, const SDL_Rect& s, const SDL_Rect& d, Color tint,
+                           bool flip_h) {
+  // A clip or a renderer scale changes how SDL cuts a scaled draw: those go
+  // straight through.
+  float scale_x = 1.0f, scale_y = 1.0f;
+  SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
+  if (scale_x != 1.0f || scale_y != 1.0f || SDL_RenderIsClipEnabled(renderer_)) return false;
+  SoftCopies::Piece piece;
+  // An untinted, unfaded draw that SDL would scale in place (not across
+  // the output's edge, which it scales into a spare surface first) blends
+  // with its scaled blender's rounding; see soft_copies.h.
+  const Vec2 out = size();
+  const bool inside = d.x >= 0 && d.y >= 0 && d.x + d.w <= out.x && d.y + d.h <= out.y;
+  const bool plain = inside && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  switch (soft_->plan(img, t, s, d, flip_h, plain, &piece)) {
+    case SoftCopies::Plan::Direct:
+      return false;
+    case SoftCopies::Plan::Skip:
+      return true;
+    case SoftCopies::Plan::Copy:
+      break;
+  }
+  SDL_SetTextureBlendMode(piece.texture, piece.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(piece.texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(piece.texture, tint.a);
+  SDL_RenderCopy(renderer_, piece.texture, &piece.src, &piece.dst);
+  return true;
 }
 
 void Canvas::draw_image(const Image& img, Vec2 top_left, Color tint) {

@@ -23,10 +23,13 @@
 #include "platform/image.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
 
 namespace ewt {
 
 class Font;
+class SoftCopies;
 class TextureCache;
 
 enum class TextAlign { Left, Center, Right };
@@ -83,6 +86,15 @@ class Canvas {
   TextureCache& textures() { return *textures_; }
   Font& font() { return *font_; }
 
+  // On SDL's software renderer, picture draws go through SoftCopies (see
+  // soft_copies.h): cut to what shows, scaled once rather than every frame.
+  // On by default there; off draws every picture straight through SDL (the
+  // frame comparison tests draw both ways).
+  bool software_copies() const { return soft_ != nullptr && soft_on_; }
+  void set_software_copies(bool on) { soft_on_ = on; }
+  // Scaled or mirrored copies held now (for tests and benchmarks).
+  size_t software_copies_held() const;
+
  private:
   struct ScreenBox {
     int x0, y0, x1, y1;
@@ -91,11 +103,15 @@ class Canvas {
   double to_screen_len(double l) const { return world_ ? l * zoom_ : l; }
   bool box_visible(double x0, double y0, double x1, double y1) const;
   void set_draw_color(Color c);
+  // Draws through soft_ when it has a cheaper equal copy; false: not done.
+  bool software_copy(const Image& img, SDL_Texture* t, const SDL_Rect& s, const SDL_Rect& d, Color tint, bool flip_h);
   void geometry(const std::vector<Vec2>& screen_pts, const std::vector<int>& indices, Color c);
   void stroke_polyline(const std::vector<Vec2>& screen_pts, bool closed, Color c, double screen_width);
 
   SDL_Renderer* renderer_;
   std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<SoftCopies> soft_;  // only on the software renderer
+  bool soft_on_ = true;
   std::unique_ptr<Font> font_;
   Vec2 pan_{};
   double zoom_ = 1.0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/text_face.h"
@@ -12,6 +14,22 @@ std::function<void(const std::string&)>& Button::sound_hook() {
   static std::function<void(const std::string&)> hook;
   return hook;
 }
+
+namespace {
+
+std::vector<std::string> caption_lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (true) {
+    const size_t nl = text.find('\n', from);
+    out.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+    if (nl == std::string::npos) break;
+    from = nl + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 Button::Button(std::string t) : text(std::move(t)) {
   mouse_filter = MouseFilter::Stop;
@@ -91,8 +109,17 @@ Vec2 Button::content_min_size() const {
   double ml = st ? st->content[LEFT] : 4, mr = st ? st->content[RIGHT] : 4;
   double mt = st ? st->content[TOP] : 4, mb = st ? st->content[BOTTOM] : 4;
   Vec2 t;
-  // The outline may spill into the margins: only the text itself counts.
-  if (TextFace* f = the_face(); f && !text.empty()) t = f->measure(text, px, 0) + Vec2{2.0 * outline, 0.0};
+  if (TextFace* f = the_face(); f && !text.empty()) {
+    // A caption may hold several lines ("Mount\n2 horses"), each centred.
+    // The outline may spill into the margins: only the text itself counts.
+    const std::vector<std::string> lines = caption_lines(text);
+    for (const std::string& line : lines) {
+      const Vec2 m = f->measure(line, px, 0) + Vec2{2.0 * outline, 0.0};
+      t = {std::max(t.x, m.x), t.y + m.y};
+    }
+    // Several lines keep their outlines inside the button.
+    if (lines.size() > 1) t.y += 2.0 * outline;
+  }
   Vec2 i;
   if (icon && !icon->empty()) {
     i = {static_cast<double>(icon->width()), static_cast<double>(icon->height())};
@@ -129,9 +156,19 @@ void Button::draw(Painter& p) {
   TextFace* f = the_face();
   const int spx = std::max(1, static_cast<int>(std::lround(px * p.scale)));
   const int sol = outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * p.scale))) : 0;
-  std::shared_ptr<const Image> txt;
-  if (f && !text.empty()) txt = f->render(text, spx, font_color[std::min<int>(s, DISABLED)], sol, outline_color);
-  const double tw = txt ? txt->width() / p.scale : 0.0, th = txt ? txt->height() / p.scale : 0.0;
+  std::vector<std::shared_ptr<const Image>> txts;
+  double tw = 0.0, th = 0.0;
+  if (f && !text.empty()) {
+    for (const std::string& line : caption_lines(text)) {
+      auto img = f->render(line, spx, font_color[std::min<int>(s, DISABLED)], sol, outline_color);
+      if (!img || img->empty()) continue;
+      tw = std::max(tw, img->width() / p.scale);
+      // Lines stack by their text; the outlines of neighbours may overlap.
+      th += (txts.empty() ? img->height() : img->height() - 2.0 * sol) / p.scale;
+      txts.push_back(std::move(img));
+    }
+  }
+  const bool has_text = !txts.empty();
   Rect icon_box;
   if (icon && !icon->empty()) {
     double iw = icon->width(), ih = icon->height();
@@ -162,7 +199,7 @@ void Button::draw(Painter& p) {
     p.canvas.draw_image(*icon, {0, 0, static_cast<double>(icon->width()), static_cast<double>(icon->height())},
                         p.at(icon_box), tint);
   }
-  if (txt && !txt->empty()) {
+  if (has_text) {
     double x, y;
     if (icon && !icon->empty() && icon_top) {
       x = inner.x + (inner.w - tw) / 2.0;
@@ -174,8 +211,15 @@ void Button::draw(Painter& p) {
       x = text_align == Align::Begin ? inner.x : text_align == Align::Center ? inner.x + (inner.w - tw) / 2.0 : inner.right() - tw;
       y = inner.y + (inner.h - th) / 2.0;
     }
-    Vec2 at = p.at(Vec2{x, y});
-    p.canvas.draw_image(*txt, {std::round(at.x), std::round(at.y)}, Color{255, 255, 255, a});
+    for (const auto& txt : txts) {
+      const double lw = txt->width() / p.scale;
+      const double lx = text_align == Align::Begin && !(icon && !icon->empty()) ? x
+                        : text_align == Align::End && !(icon && !icon->empty()) ? x + tw - lw
+                                                                                 : x + (tw - lw) / 2.0;
+      Vec2 at = p.at(Vec2{lx, y});
+      p.canvas.draw_image(*txt, {std::round(at.x), std::round(at.y)}, Color{255, 255, 255, a});
+      y += (txt->height() - 2.0 * sol) / p.scale;
+    }
   }
 }
 

@@ -82,7 +82,8 @@ bool walking(S s) { return s == S::MOVE || s == S::GATHER_GO || s == S::RETURN |
 
 }  // namespace
 
-void Run::report(Match& m) {
+std::vector<std::string> watch_report(const Match& m, WatchMemory& memory) {
+  std::vector<std::string> out;
   std::string status = strf("t=%4ds", static_cast<int>(m.time));
   for (size_t p = 0; p < m.players.size(); ++p) {
     const PlayerState& ps = m.players[p];
@@ -92,19 +93,16 @@ void Run::report(Match& m) {
                    static_cast<long long>(ps.pop_cap), static_cast<long long>(ps.honour),
                    static_cast<long long>(ps.kills));
   }
-  Tester::line("%s", status.c_str());
+  out.push_back(status);
 
-  // Units that have come no closer, and soldiers standing idle. A unit
-  // first seen now (at the start, or made since the last report) is only
-  // recorded.
-  std::map<int64_t, Seen> before(seen_.begin(), seen_.end());
-  seen_.clear();
+  std::map<int64_t, Vec2> before = std::move(memory.seen);
+  memory.seen.clear();
   Value stuck{Dict()};
   Value idle{Dict()};
   std::vector<std::string> lines;
   for (auto [id, u] : m.units_by_id) {
     if (u == nullptr || u->dead) continue;
-    seen_.push_back({u->id, Seen{u->pos.x, u->pos.y}});
+    memory.seen[u->id] = u->pos;
     auto was = before.find(u->id);
     if (was == before.end()) continue;
     const double moved = std::hypot(u->pos.x - was->second.x, u->pos.y - was->second.y);
@@ -116,24 +114,24 @@ void Run::report(Match& m) {
     }
     const EntityId tid = u->state == S::GATHER_GO ? u->res_target : u->target_id;
     const Entity* target = tid >= 0 ? m.get_entity(tid) : nullptr;
+    const double dist = target != nullptr ? std::hypot(target->pos.x - u->pos.x, target->pos.y - u->pos.y) : -1.0;
     bool is_stuck = walking(u->state);
-    if (u->state == S::ATTACK && target != nullptr && u->def != nullptr) {
-      is_stuck = std::hypot(target->pos.x - u->pos.x, target->pos.y - u->pos.y) > u->def->range + 120.0;
-    }
+    if (u->state == S::ATTACK) is_stuck = target != nullptr && u->def != nullptr && dist > u->def->range + 120.0;
     if (!is_stuck) continue;
     const std::string key = strf("%d:%s:%s", u->owner_id, u->kind.c_str(), state_name(u->state));
     stuck.set(key, Value(stuck.get_int(key) + 1));
-    const int dist = target != nullptr ? static_cast<int>(std::hypot(target->pos.x - u->pos.x, target->pos.y - u->pos.y)) : -1;
     lines.push_back(strf("      %s at %s path %d/%zu target %s %s dist %d", key.c_str(),
                          cell_text(WorldMap::cell_of(u->pos)).c_str(), u->path_i, u->path.size(),
                          target != nullptr ? target->kind.c_str() : "none",
-                         cell_text(target != nullptr ? WorldMap::cell_of(target->pos) : Cell{0, 0}).c_str(), dist));
+                         cell_text(target != nullptr ? WorldMap::cell_of(target->pos) : Cell{0, 0}).c_str(),
+                         static_cast<int>(dist)));
   }
-  for (const std::string& l : lines) Tester::line("%s", l.c_str());
+  out.insert(out.end(), lines.begin(), lines.end());
   if (stuck.size() > 0 || idle.size() > 0) {
-    Tester::line("    stuck: %s  standing idle (soldiers by owner): %s", TextCodec::encode(stuck).c_str(),
-                 TextCodec::encode(idle).c_str());
+    out.push_back(strf("    stuck: %s  standing idle (soldiers by owner): %s", TextCodec::encode(stuck).c_str(),
+                       TextCodec::encode(idle).c_str()));
   }
+  return out;
 }
 
 Routine Run::watch(std::string folder, double every) {
@@ -142,7 +140,7 @@ Routine Run::watch(std::string folder, double every) {
     Match* m = match();
     if (m == nullptr) co_return;  // the match is gone: the report stops
     if (m->time >= next) {
-      report(*m);
+      for (const std::string& l : watch_report(*m, memory_)) Tester::line("%s", l.c_str());
       next += every;
       if (!folder.empty()) {
         const int t = static_cast<int>(m->time);

@@ -7,10 +7,12 @@
 // periodic report of a self-playing match (watch) and the end of the
 // process with a code.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/signal.h"
 #include "story/routine.h"
 
@@ -21,6 +23,16 @@ class CameraRig;
 class Match;
 class Session;
 class Sfx;
+
+// Where the units stood at the previous report of a self-playing match.
+struct WatchMemory {
+  std::map<int64_t, Vec2> seen;
+};
+// The lines of one report: the status line, then the stuck report (units
+// that came less than 8 px closer since the previous report while walking,
+// or while attacking a target beyond their range + 120 px; soldiers
+// standing idle). A unit with no earlier position is only recorded.
+std::vector<std::string> watch_report(const Match& m, WatchMemory& memory);
 
 class Run {
  public:
@@ -57,19 +69,13 @@ class Run {
   void end(int code);
 
  private:
-  void report(Match& m);
 
   App& app_;
   Session& session_;
   Sfx* sfx_;
   std::vector<std::string> args_;
   RoutineScope scope_;
-  // The stuck report measures movement since the previous report.
-  struct Seen {
-    double x = 0.0;
-    double y = 0.0;
-  };
-  std::vector<std::pair<int64_t, Seen>> seen_;
+  WatchMemory memory_;
 };
 
 }  // namespace ewt

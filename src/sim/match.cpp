@@ -429,29 +429,59 @@ Building* Match::spawn_building(int p, const std::string& kind, Cell c, bool bui
   return raw;
 }
 
+namespace {
+
+bool in_area(Cell c, Cell at, Cell size) {
+  return c.x >= at.x && c.y >= at.y && c.x < at.x + size.x && c.y < at.y + size.y;
+}
+
+// Whether the way a unit has left runs through the area. The way runs from
+// cell to neighbouring cell; a diagonal step also brushes the two cells at
+// its corner.
+bool way_crosses(const Unit& u, Cell at, Cell size) {
+  if (u.path_wait || u.path.empty() || !u.pos.is_finite()) return false;
+  Cell from = WorldMap::cell_of(u.pos);
+  for (size_t i = static_cast<size_t>(std::max(u.path_i, 0)); i < u.path.size(); ++i) {
+    const Cell to = WorldMap::cell_of(u.path[i]);
+    if (in_area(to, at, size) || in_area(Cell(from.x, to.y), at, size) || in_area(Cell(to.x, from.y), at, size)) {
+      return true;
+    }
+    from = to;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Match::clear_footprint(const Building& b) {
-  auto inside = [&b](Cell c) {
-    return c.x >= b.cell.x && c.y >= b.cell.y && c.x < b.cell.x + b.size.x && c.y < b.cell.y + b.size.y;
-  };
   for (auto item : units_by_id) {
     Unit* u = item.value;
     if (u->dead || !u->pos.is_finite()) continue;
     const Cell at = WorldMap::cell_of(u->pos);
-    if (inside(at)) {
+    if (in_area(at, b.cell, b.size)) {
       const Cell out = map.nearest_walkable(at);
       if (map.walkable(out)) u->pos = WorldMap::cell_center(out);
     }
-    if (u->path_wait || u->path.empty()) continue;
-    // The way left runs from cell to neighbouring cell; a diagonal step
-    // also brushes the two cells at its corner.
-    bool crosses = false;
-    Cell from = WorldMap::cell_of(u->pos);
-    for (size_t i = static_cast<size_t>(std::max(u->path_i, 0)); i < u->path.size() && !crosses; ++i) {
-      const Cell to = WorldMap::cell_of(u->path[i]);
-      crosses = inside(to) || inside(Cell(from.x, to.y)) || inside(Cell(to.x, from.y));
-      from = to;
-    }
-    if (crosses) u->_path_to(u->path.back());
+    // A full search for every unit crossing a new site at once would stall
+    // the tick (a house dropped in front of an army): the re-plans wait
+    // their turn, a few per tick, while the units walk on. One that reaches
+    // the site first plans again there by itself (see _follow_path).
+    if (way_crosses(*u, b.cell, b.size)) replan_queue.push_back({u->id, b.cell, b.size});
+  }
+}
+
+void Match::_replan_around_sites() {
+  int budget = REPLANS_PER_TICK;
+  while (budget > 0 && !replan_queue.empty() && path_budget_left()) {
+    const Replan r = replan_queue.front();
+    replan_queue.pop_front();
+    Unit* const* slot = units_by_id.find(r.unit);
+    if (slot == nullptr) continue;
+    Unit* u = *slot;
+    // Since queued the unit may have died, arrived, or taken a new way.
+    if (u->dead || !way_crosses(*u, r.cell, r.size)) continue;
+    u->_path_to(u->path.back());
+    --budget;
   }
 }
 
@@ -685,6 +715,7 @@ void Match::remove_entity(EntityId eid) {
 }
 
 void Match::end_frame() {
+  _grid_live = false;  // the grid may point at what is freed now
   _graveyard.clear();
   entities.compact();
   units_by_id.compact();

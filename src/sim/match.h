@@ -198,6 +198,17 @@ class Match {
   // The command set (match_commands.cpp) and the fixed tick with its caches
   // and spatial queries (match_tick.cpp).
   static constexpr int PATHS_PER_TICK = 6;
+  // Re-plans of units whose way a new building cut, solved per tick on top
+  // of PATHS_PER_TICK (the units walk their old way meanwhile).
+  static constexpr int REPLANS_PER_TICK = 4;
+  // The tick's budget of path search work that can wait, in cells closed
+  // (a count every machine agrees on, never a clock): once the tick's
+  // searches have closed this many, the deferred queue, the re-plans round
+  // new buildings and the chase re-plans wait for the next tick. The first
+  // deferred search of a tick always runs, so the queue keeps moving.
+  static constexpr uint64_t PATH_CELLS_PER_TICK = 12000;
+  // Whether the tick's searches so far leave room for one more that can wait.
+  bool path_budget_left() const { return map.astar.closed_total() - _tick_closed0 < PATH_CELLS_PER_TICK; }
   static constexpr int MELEE_SLOTS = 6;
   static constexpr double GRID = 256.0;        // target-search buckets
   static constexpr double SEP_BUCKET = 96.0;   // separation and units_near buckets
@@ -209,12 +220,32 @@ class Match {
   bool defer_paths = false;
   // Units waiting for a deferred path, first come first served.
   std::deque<EntityId> path_queue;
+  // A unit to plan again because a building took the cells `cell` to
+  // `cell + size`, first come first served.
+  struct Replan {
+    EntityId unit;
+    Cell cell;
+    Cell size;
+  };
+  std::deque<Replan> replan_queue;
+  // best_target's list of candidates, kept between calls.
+  std::vector<Unit*> _target_scratch;
+  // Cells the pathfinder had closed when the tick began.
+  uint64_t _tick_closed0 = 0;
   // Missiles in flight, oldest first.
   std::vector<std::unique_ptr<MissileBase>> projectiles;
   // Resources due to come back.
   std::vector<RegrowEntry> _regrow;
   // Per-tick caches: bucket key -> living unit ids (registration order).
-  std::unordered_map<int64_t, std::vector<EntityId>> unit_grid;
+  // Each entry keeps the unit's address beside its id: while _grid_live
+  // (from the grid's filling to the end of the frame, when removed units are
+  // freed) a living unit is read through it without a registry look-up.
+  struct GridEntry {
+    EntityId id;
+    Unit* unit;
+  };
+  std::unordered_map<int64_t, std::vector<GridEntry>> unit_grid;
+  bool _grid_live = false;
   std::vector<int64_t> _grid_keys;  // the unit_grid buckets filled this tick
   // The 96 px buckets of the last separation pass: bucket key -> indices into
   // bucket_units; _bucket_order lists the keys in first-filled order.
@@ -261,6 +292,9 @@ class Match {
   using UnitOrder = void (Unit::*)(Vec2);
   void _spread_orders(const std::vector<Unit*>& units, Vec2 goal, UnitOrder order);
   void _plan_paths();
+  // Solves up to REPLANS_PER_TICK of replan_queue: a unit whose remaining
+  // way still crosses its building plans again from where it stands.
+  void _replan_around_sites();
 
   // Services the commands and the tick use.
   Building* nearest_dropoff(int p, Vec2 pos) const;
@@ -272,7 +306,13 @@ class Match {
   void _tick(double delta);
   void frame(double delta);
   std::vector<Unit*> units_near(Vec2 pos, double r) const;
+  // Whether at least `enough` other units of u's clan and kind are among
+  // units_near(u.pos, r); stops looking once that many are found.
+  bool kin_near(const Unit& u, double r, int enough) const;
   std::vector<Unit*> _grid_units(Vec2 pos, double r) const;
+  // Calls f(Unit*) for every unit _grid_units(pos, r) would list, in its order.
+  template <class F>
+  void _each_grid_unit(Vec2 pos, double r, F&& f) const;
   std::vector<Entity*> _actors_near(Vec2 pos, double r) const;
   int claim_slot(Unit& u, const Entity& t);
   bool slots_full(const Entity& t, const Unit& me) const;
@@ -381,7 +421,8 @@ class Match {
   // --- integration ---
   // A building has just taken its cells (placed or moved): units standing
   // in its footprint step out to the nearest open cell, and units whose
-  // path runs through it plan their way again. Keeps orders and jobs.
+  // path runs through it queue a re-plan (replan_queue) and keep walking
+  // until their turn comes. Keeps orders and jobs.
   void clear_footprint(const Building& b);
 
   // --- save slot ---

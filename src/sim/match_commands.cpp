@@ -173,7 +173,7 @@ void Match::_spread_orders(const std::vector<Unit*>& units, Vec2 goal, UnitOrder
 
 void Match::_plan_paths() {
   int budget = PATHS_PER_TICK;
-  while (budget > 0 && !path_queue.empty()) {
+  while (budget > 0 && !path_queue.empty() && (budget == PATHS_PER_TICK || path_budget_left())) {
     const EntityId id = path_queue.front();
     path_queue.pop_front();
     Unit* const* slot = units_by_id.find(id);

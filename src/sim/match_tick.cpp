@@ -63,6 +63,7 @@ void Match::_tick(double delta) {
 
   // 3.
   time += delta;
+  _tick_closed0 = map.astar.closed_total();
 
   // 4. The queue is swapped out first: what listeners issue meanwhile waits
   // for the next tick.
@@ -74,6 +75,7 @@ void Match::_tick(double delta) {
   // 5-6.
   probe(*this, "paths");
   _plan_paths();
+  _replan_around_sites();
   probe(*this, "grid");
   _build_grid();
 
@@ -207,15 +209,16 @@ void Match::_build_grid() {
   for (int64_t key : _grid_keys) unit_grid[key].clear();
   _grid_keys.clear();
   for (auto item : units_by_id) {
-    const Unit* u = item.value;
+    Unit* u = item.value;
     if (u->dead || !u->pos.is_finite()) continue;
     const int64_t bx = pmath::floor_to_int(u->pos.x / GRID);
     const int64_t by = pmath::floor_to_int(u->pos.y / GRID);
     const int64_t key = bucket_key(bx, by);
-    std::vector<EntityId>& ids = unit_grid[key];
+    std::vector<GridEntry>& ids = unit_grid[key];
     if (ids.empty()) _grid_keys.push_back(key);
-    ids.push_back(u->id);
+    ids.push_back({u->id, u});
   }
+  _grid_live = true;
 }
 
 void Match::_count_attackers() {
@@ -245,9 +248,9 @@ void Match::_count_attackers() {
 
 // ---------------------------------------------------------------- spatial queries
 
-std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
-  std::vector<Unit*> out;
-  if (!pos.is_finite() || !std::isfinite(r)) return out;
+template <class F>
+void Match::_each_grid_unit(Vec2 pos, double r, F&& f) const {
+  if (!pos.is_finite() || !std::isfinite(r)) return;
   // Bucket rows and columns beyond the map hold nobody; keep the loops there.
   const Vec2 world = map.world_size();
   const int64_t max_bx = pmath::floor_to_int(world.x / GRID) + 1;
@@ -260,12 +263,22 @@ std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
     for (int64_t bx = x0; bx <= x1; ++bx) {
       auto it = unit_grid.find(bucket_key(bx, by));
       if (it == unit_grid.end()) continue;
-      for (EntityId id : it->second) {
-        Unit* const* u = units_by_id.find(id);
-        if (u != nullptr) out.push_back(*u);
+      for (const GridEntry& g : it->second) {
+        // Only _remove takes a unit off the registry, and it marks it dead.
+        if (_grid_live && !g.unit->dead) {
+          f(g.unit);
+          continue;
+        }
+        Unit* const* u = units_by_id.find(g.id);
+        if (u != nullptr) f(*u);
       }
     }
   }
+}
+
+std::vector<Unit*> Match::_grid_units(Vec2 pos, double r) const {
+  std::vector<Unit*> out;
+  _each_grid_unit(pos, r, [&out](Unit* u) { out.push_back(u); });
   return out;
 }
 
@@ -296,6 +309,29 @@ std::vector<Unit*> Match::units_near(Vec2 pos, double r) const {
     }
   }
   return out;
+}
+
+bool Match::kin_near(const Unit& me, double r, int enough) const {
+  if (enough <= 0) return true;
+  if (!me.pos.is_finite()) return false;
+  const int64_t cx = pmath::floor_to_int(me.pos.x / SEP_BUCKET);
+  const int64_t cy = pmath::floor_to_int(me.pos.y / SEP_BUCKET);
+  int found = 0;
+  for (int64_t by = cy - 1; by <= cy + 1; ++by) {
+    for (int64_t bx = cx - 1; bx <= cx + 1; ++bx) {
+      auto it = unit_buckets.find(bucket_key(bx, by));
+      if (it == unit_buckets.end()) continue;
+      for (size_t i : it->second) {
+        Unit* const* slot = units_by_id.find(bucket_units[i]);
+        if (slot == nullptr) continue;
+        const Unit* u = *slot;
+        if (u == &me || u->owner_id != me.owner_id || u->kind != me.kind) continue;
+        if (u->dead || (u->is_pawn() && is_working_state(u->state))) continue;
+        if (u->pos.distance_to(me.pos) <= r && ++found >= enough) return true;
+      }
+    }
+  }
+  return false;
 }
 
 int Match::claim_slot(Unit& u, const Entity& t) {
@@ -340,22 +376,10 @@ Entity* Match::best_target(const Unit& from, double range_px) {
   const bool siege = from.def != nullptr && from.def->siege;
   Entity* best = nullptr;
   double best_score = -std::numeric_limits<double>::infinity();
-  for (Entity* c : _actors_near(from.pos, range_px)) {
-    if (c->dead || c->is_resource() || !c->is_enemy_of(from.owner_id)) continue;
-    double d = 0.0;
-    double worth = 0.0;
-    if (c->is_building()) {
-      const auto* b = static_cast<const Building*>(c);
-      d = b->distance_from(from.pos);
-      worth = b->def != nullptr && b->def->dmg > 0 ? 6.0 : 1.5;
-      if (siege) worth *= 5.0;
-    } else {
-      const auto* u = static_cast<const Unit*>(c);
-      d = from.pos.distance_to(c->pos);
-      worth = 4.0 + 0.5 * (u->def != nullptr ? u->def->value : 0);
-      if (siege) worth *= 0.3;
-    }
-    if (!(d <= range_px)) continue;
+  // Every candidate in reach draws once, units first by id, then buildings
+  // in registration order; the rest draw nothing, so they are left out
+  // before the units are sorted.
+  auto consider = [&](Entity* c, double d, double worth) {
     auto it = attackers.find(c->id);
     double crowd = it != attackers.end() ? it->second : 0;
     if (c->id == from.target_id) crowd -= 1.0;
@@ -367,6 +391,29 @@ Entity* Match::best_target(const Unit& from, double range_px) {
       best_score = score;
       best = c;
     }
+  };
+  std::vector<Unit*>& near = _target_scratch;
+  near.clear();
+  _each_grid_unit(from.pos, range_px, [&](Unit* u) {
+    if (u->dead || !u->is_enemy_of(from.owner_id)) return;
+    if (!(from.pos.distance_to(u->pos) <= range_px)) return;
+    near.push_back(u);
+  });
+  std::sort(near.begin(), near.end(), [](const Unit* a, const Unit* b) { return a->id < b->id; });
+  for (size_t i = 0; i < near.size(); ++i) {
+    Unit* u = near[i];
+    double worth = 4.0 + 0.5 * (u->def != nullptr ? u->def->value : 0);
+    if (siege) worth *= 0.3;
+    consider(u, from.pos.distance_to(u->pos), worth);
+  }
+  for (auto item : buildings_by_id) {
+    Building* b = item.value;
+    if (b->dead || !b->is_enemy_of(from.owner_id)) continue;
+    const double d = b->distance_from(from.pos);
+    if (!(d <= range_px)) continue;
+    double worth = b->def != nullptr && b->def->dmg > 0 ? 6.0 : 1.5;
+    if (siege) worth *= 5.0;
+    consider(b, d, worth);
   }
   return best;
 }

@@ -517,13 +517,7 @@ void Unit::sim(double delta) {
 }
 
 void Unit::_check_side_by_side() {
-  int near = 0;
-  if (!is_pawn() && can_attack()) {
-    for (Unit* u : game->units_near(pos, Defs::SIDE_BY_SIDE_RANGE)) {
-      if (u != this && u->owner_id == owner_id && u->kind == kind) ++near;
-    }
-  }
-  side_by_side = near >= 2;
+  side_by_side = !is_pawn() && can_attack() && game->kin_near(*this, Defs::SIDE_BY_SIDE_RANGE, 2);
 
   near_hero = false;
   auto it = game->heroes.find(owner_id);

@@ -215,6 +215,10 @@ class Unit : public Entity {
   bool _acquire(double range);
   void _land_hit();
   void _end_chase();
+  // Back to the attack-move after a fight. The long way to its destination
+  // goes through the deferred path queue: when a battle ends, a whole army
+  // takes up its march in the same tick.
+  void _resume_attack_move();
   void _sim_attack(double delta);
   void _sim_gather_go(double delta);
   void _sim_gather_work(double delta);

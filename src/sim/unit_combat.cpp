@@ -35,6 +35,13 @@ double reach_distance(Vec2 p, const Entity& e) {
 
 // ---------------------------------------------------------------- searches
 
+void Unit::_resume_attack_move() {
+  const bool deferred = game->defer_paths;
+  game->defer_paths = true;
+  order_attack_move(amove_dest);
+  game->defer_paths = deferred;
+}
+
 bool Unit::_idle_scan() {
   if (scan > 0.0) return false;
   scan = SCAN_EVERY;
@@ -126,7 +133,7 @@ void Unit::_sim_attack(double delta) {
     target_id = -1;
     if (!is_pawn() && !healing && _acquire(def->sight + SEARCH_AGAIN_EXTRA)) return;
     if (amove) {
-      order_attack_move(amove_dest);
+      _resume_attack_move();
     } else {
       state = S::IDLE;
     }
@@ -189,7 +196,10 @@ void Unit::_sim_attack(double delta) {
     // 7.3 Re-plan.
     repath -= delta;
     const bool used_up = !path_wait && (path_i < 0 || static_cast<size_t>(path_i) >= path.size());
-    if (used_up || (repath <= 0.0 && (goal.distance_to(_chase_goal) > REPLAN_MOVE || !melee_fight))) {
+    // When the tick's search budget is spent (a great melee), the re-plan
+    // waits for a later tick; the unit goes on along the way it has.
+    const bool due = used_up || (repath <= 0.0 && (goal.distance_to(_chase_goal) > REPLAN_MOVE || !melee_fight));
+    if (due && game->path_budget_left()) {
       _path_to(goal);
       _chase_goal = goal;
       if (melee_fight) {
@@ -205,7 +215,7 @@ void Unit::_sim_attack(double delta) {
             _chase_fail = 0;
             target_id = -1;
             if (amove) {
-              order_attack_move(amove_dest);
+              _resume_attack_move();
             } else {
               _end_chase();
             }

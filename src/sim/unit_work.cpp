@@ -288,8 +288,12 @@ void Unit::_sim_train_go(double delta) {
   if (!game->map.walkable(WorldMap::cell_of(place))) place = door + Vec2(LINE_GAP * kk, 46.0);
   const Vec2 d = place - pos;
   const double dist = d.length();
-  if (dist > 6.0) {
-    pos += d.normalized() * std::min(dist, speed * delta);
+  const Vec2 next = pos + d.normalized() * std::min(dist, speed * delta);
+  // The line never leads onto ground a unit cannot stand on (water or a
+  // building by the door): it waits where it stands instead.
+  const bool open = game->map.walkable(WorldMap::cell_of(next)) || !game->map.walkable(WorldMap::cell_of(pos));
+  if (dist > 6.0 && open) {
+    pos = next;
     if (d.x > 0.5) facing_left = false;
     if (d.x < -0.5) facing_left = true;
     _anim("run");

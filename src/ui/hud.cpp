@@ -11,6 +11,7 @@
 #include "sim/match.h"
 #include "sound/sfx.h"
 #include "ui/hud_attack_button.h"
+#include "ui/hint_arrow.h"
 #include "ui/hud_minimap_frame.h"
 #include "ui/hud_round_button.h"
 #include "ui/hud_text.h"
@@ -276,7 +277,7 @@ void Hud::build_corner(gui::Widget& r) {
   tree.px = 30;
   tree.tooltip = "Unit tree: how units evolve (T)";
   tree.on_pressed = [this] {  // the button has played its click
-    if (unit_tree_) close_unit_tree();
+    if (unit_tree()) close_unit_tree();
     else make_unit_tree();
   };
   corner_tree_ = tree.ref();
@@ -304,7 +305,7 @@ void Hud::build_quick_bar(gui::Widget& r) {
   units.name = "units";
   units.tooltip = "How units evolve";
   units.on_pressed = [this] {
-    if (!unit_tree_) make_unit_tree();
+    if (!unit_tree()) make_unit_tree();
   };
   Picture cursor = Ui::assets() ? Ui::assets()->load_image("assets/ui/cursors/Cursor_02.png") : nullptr;
   auto& group = bar.add(Ui::icon_button(cursor, "Group"));
@@ -512,8 +513,8 @@ void Hud::set_map_mode(int m) {
 }
 
 void Hud::open_unit_tree() {
-  if (unit_tree_) {
-    close_unit_tree();
+  if (TrainingTree* t = unit_tree()) {
+    t->close();
     return;
   }
   play("click");
@@ -521,26 +522,22 @@ void Hud::open_unit_tree() {
 }
 
 void Hud::close_unit_tree() {
-  if (gui::Widget* t = unit_tree_.get()) t->queue_free();
-  unit_tree_.reset();
+  if (TrainingTree* t = unit_tree()) t->close(false);
 }
 
 void Hud::make_unit_tree() {
-  // The tree's own screen comes with the unit tree; until then a sheet of
-  // the evolution lines, closed by any press outside it.
-  auto& shade = layer.base().make<gui::ColorRect>(Color{0, 0, 0, 140});
-  shade.name = "unit_tree_screen";
-  shade.fill_parent();
-  shade.on_press = [this] { close_unit_tree(); };
-  auto& p = shade.make<gui::Panel>(Ui::paper(22));
-  Ui::pin(p, 0.5, 0.5, 0, 0);
-  auto& col = p.make<gui::Box>(true, 8.0);
-  col.add(Ui::label("How units evolve", 36)).h_align = gui::Align::Center;
-  for (const char* line : {"Peasant \u2192 Warrior (Barracks), Archer (Archery), Monk (Monastery)",
-                           "Peasant \u2192 Siege engine (Armory)", "Warrior \u2192 Lancer (Archery), Raider (Monastery)",
-                           "Archer \u2192 Lancer (Barracks)", "Any soldier + a caught horse \u2192 Rider (Stable)"})
-    col.add(Ui::label(line, 22));
-  unit_tree_ = shade.ref();
+  if (unit_tree()) return;
+  // Over a running skirmish the local clan's own faction, else human.
+  std::string mode;
+  if (env.session_mode) {
+    mode = env.session_mode();
+  } else if (game && game->mode == "skirmish" && !game->story && !game->lockstep && game->net_slots.empty()) {
+    mode = "skirmish";
+  }
+  tree_ = std::make_unique<TrainingTree>(TrainingTree::faction_for(game, mode));
+  tree_->play_sound = [this](const std::string& s) { play(s); };
+  tree_->screen = view_;
+  if (env.input) tree_->attach(*env.input);
 }
 
 gui::Button* Hud::find_button(const std::string& start) {
@@ -588,6 +585,9 @@ void Hud::point_at_button(const std::string& name) {
   else if (name == "archery_btn") t = find_button(faction_word("archery"));
   else if (name == "well_btn") t = find_button(faction_word("well"));
   if (t) hint_target = t->ref();
+  // Made on first use; it shows only while its target shows.
+  if (!hint) hint = std::make_unique<HintArrow>();
+  hint->set_target(t ? HintArrow::follow(hint_target) : HintArrow::Target());
 }
 
 void Hud::run_starter(const std::function<void()>& starter, const char* what) {

@@ -37,12 +37,14 @@
 #include "ui/hud_controls.h"
 #include "ui/hud_env.h"
 #include "ui/hud_part.h"
+#include "ui/unit_tree.h"
 
 namespace ewt {
 
 class Canvas;
 class Match;
 class HudAttackButton;
+class HintArrow;
 class HudMinimapFrame;
 
 struct ObjectiveItem {
@@ -128,12 +130,14 @@ class Hud : public HudBase {
   gui::WidgetRef<> sel_panel, powers_box, army_chip, chat_box;
   // Which button a named target points at now (null: none), and its name.
   gui::WidgetRef<> hint_target;
+  std::unique_ptr<HintArrow> hint;  // the hint arrow, made by the first point_at_button
   std::string hint_name;
 
   // --- looking in (tests, the runner, the screenshot tool) ---
   gui::Widget* pause_panel() const { return pause_panel_.get(); }
   gui::Widget* confirm_panel() const { return confirm_panel_.get(); }
-  gui::Widget* unit_tree() const { return unit_tree_.get(); }
+  // The open unit tree screen, or null.
+  TrainingTree* unit_tree() const { return tree_ && !tree_->closed() ? tree_.get() : nullptr; }
   const std::string& toast_text() const { return toast_text_; }
   double toast_left() const { return _toast_t; }
   const std::string& banner_title() const { return banner_title_; }
@@ -182,7 +186,8 @@ class Hud : public HudBase {
   std::map<std::string, gui::WidgetRef<>> slots_;
   Connection selection_conn_, group_conn_, map_small_conn_, map_release_conn_;
 
-  gui::WidgetRef<> pause_panel_, confirm_panel_, unit_tree_;
+  gui::WidgetRef<> pause_panel_, confirm_panel_;
+  std::unique_ptr<TrainingTree> tree_;  // kept until its closing gesture is over
   gui::WidgetRef<gui::Panel> objectives_;
   gui::WidgetRef<> map_shade_, corner_menu_, corner_tree_, quick_bar_, wheel_, army_quick_, group_toggle_;
   std::vector<gui::WidgetRef<>> corner_bits;

@@ -43,6 +43,11 @@ struct HudEnv {
   std::function<bool(const std::string&)> tip_seen;
   std::function<void(const std::string&)> mark_tip;
 
+  // The kind of game the session last started ("skirmish", "tutorial",
+  // "mission1", "net"); the unit tree's faction follows it. Empty: read
+  // from the match (a skirmish without a story or network).
+  std::function<std::string()> session_mode;
+
   // --- sounds (default: the Sfx service) ---
   std::function<void(const std::string&)> play;
 

@@ -8,6 +8,7 @@
 #include "sim/unit.h"
 #include "ui/hud.h"
 #include "ui/hud_attack_button.h"
+#include "ui/hint_arrow.h"
 #include "ui/hud_minimap_frame.h"
 #include "ui/hud_text.h"
 #include "ui/ui.h"
@@ -90,6 +91,8 @@ void Hud::frame(double dt) {
   ++frames_;
   layer.frame(dt);
   for (auto& [name, part] : parts_) part->frame(*this, dt);
+  if (HudMinimapFrame* f = minimap.get()) f->frame(dt);
+  if (hint) hint->frame(dt, view_);
   // 1. Ping (network games).
   if (gui::Label* pl = ping_label_.get()) {
     if (game && (game->lockstep || !game->net_slots.empty())) {
@@ -189,21 +192,16 @@ void Hud::draw(Canvas& canvas) {
   if (!built_) return;
   set_view_size(canvas.size());
   layer.draw(canvas);
-  // The hint arrow: gold, bobbing, pointing at its target while that shows.
-  gui::Widget* t = hint_target.get();
-  if (t && t->visible_in_tree()) {
-    Rect r = t->global_rect();
-    const double bob = 6.0 * std::sin(static_cast<double>(frames_) * 0.1);
-    const bool below = r.y < view_.y * 0.35;
-    const Vec2 tip = below ? Vec2{r.center().x, r.bottom() + 6 + bob} : Vec2{r.center().x, r.y - 6 - bob};
-    const double d = below ? 1.0 : -1.0;
-    std::vector<Vec2> pts{tip, tip + Vec2{-22, 26 * d}, tip + Vec2{-9, 26 * d}, tip + Vec2{-9, 56 * d},
-                          tip + Vec2{9, 56 * d}, tip + Vec2{9, 26 * d}, tip + Vec2{22, 26 * d}};
-    canvas.fill_polygon(pts, Color::hex("f6c443"));
-    for (size_t i = 0; i < pts.size(); ++i) canvas.draw_line(pts[i], pts[(i + 1) % pts.size()], Ui::INK, 3.0);
-  }
+  if (hint) hint->draw(canvas);
+  if (tree_) tree_->draw(canvas);  // above the whole HUD
 }
 
-void Hud::end_frame() { layer.end_frame(); }
+void Hud::end_frame() {
+  layer.end_frame();
+  if (tree_) {
+    tree_->frame(0.0);
+    if (tree_->gone()) tree_.reset();
+  }
+}
 
 }  // namespace ewt

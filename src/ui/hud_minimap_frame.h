@@ -1,16 +1,14 @@
 #pragma once
-// The minimap in its wooden frame: the map's terrain picture with a dot for
-// every living unit and building the local player may see (all of them
-// shown by the fog, or only the own ones without a fog), in its clan's
-// colour, and the camera's view as a light frame. A tap on the small form asks for the big
-// one (tapped_small); on the big form a press moves the camera to the
-// point under it, and its release closes the big map (released).
+// The minimap (ui/minimap.h) in its wooden frame. The frame passes its
+// settings on to the map before every use; the map's tapped_small and
+// released come out as the frame's own.
 #include <functional>
 #include <memory>
 
 #include "core/signal.h"
 #include "platform/gui_panel.h"
 #include "platform/image.h"
+#include "ui/minimap.h"
 
 namespace ewt {
 
@@ -33,14 +31,18 @@ class HudMinimapFrame : public gui::Panel {
   void set_map_min_size(Vec2 size);
   Rect map_rect() const;  // the map inside the frame, own units
   Vec2 world_point(Vec2 local) const;
+  // Once per drawn frame: the map's four-a-second redraw.
+  void frame(double dt);
+  const Minimap& map() const { return map_; }
   void draw(gui::Painter& p) override;
   bool gui_input(const gui::GuiEvent& e) override;
   std::string caption() const override { return "Map"; }
 
  private:
-  Image terrain_;
-  Vec2 world_size_;
-  bool down_ = false;
+  void pass_on();
+
+  Minimap map_;
+  Connection tapped_conn_, released_conn_;
 };
 
 }  // namespace ewt

@@ -63,7 +63,7 @@ TEST(NetText, RelayRefusalsAndVersionWords) {
   EXPECT_EQ(net_text::clean_reason("bad \xff byte"), "bad \xEF\xBF\xBD byte");
   EXPECT_EQ(net_text::char_count(net_text::clean_reason(std::string(500, 'x'))), 200u);
   for (const char* v : {"1.4", "1.10.2", "2"}) EXPECT_TRUE(net_text::is_version(v)) << v;
-  for (const char* v : {"", "1.4-beta", "v1", "1 4", "\xe2\x80\x8f1.4"}) EXPECT_FALSE(net_text::is_version(v)) << v;
+  for (const char* v : {"", "1.4-beta", "v1", "1 4", "\xe2\x80\x8f" "1.4"}) EXPECT_FALSE(net_text::is_version(v)) << v;
   EXPECT_FALSE(net_text::is_version(std::string(33, '1')));
 }
 

@@ -253,6 +253,30 @@ TEST(PeasantTraining, TraineesWaitInLineAndEnterOneAtATime) {
   EXPECT_EQ(f.m.training_line(*barracks).size(), 2u);
 }
 
+TEST(PeasantTraining, TheLineNeverLeadsOntoWater) {
+  // A barracks on a shore: below its door and to the right of it is water,
+  // so the places of the second and third in line are in the lake.
+  std::vector<std::string> rows(30, std::string(40, '.'));
+  for (int y = 10; y < 30; ++y) rows[static_cast<size_t>(y)].assign(40, '~');
+  rows[9].replace(12, 28, std::string(28, '~'));
+  UnitField f(rows);
+  Building* barracks = f.building(0, "barracks", Cell(10, 6));
+  ASSERT_NE(barracks, nullptr);
+  barracks->enter_unit("warrior", 100.0);  // busy
+  std::vector<Unit*> trainees;
+  for (int i = 0; i < 3; ++i) {
+    Unit* u = f.unit(0, "pawn", UnitField::at(4 + i, 9));
+    u->order_train(*barracks);
+    trainees.push_back(u);
+  }
+  for (int t = 0; t < 15 * 60; ++t) {
+    test::step_world(f.m);
+    for (const Unit* u : trainees) ASSERT_TRUE(f.m.map.walkable(WorldMap::cell_of(u->pos))) << u->id << " at tick " << t;
+  }
+  EXPECT_EQ(f.m.training_line(*barracks).size(), 3u);
+  for (const Unit* u : trainees) EXPECT_EQ(u->state, S::TRAIN_GO);
+}
+
 // ---------------------------------------------------------------- a whole economy
 
 struct Spot {

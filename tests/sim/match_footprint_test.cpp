@@ -2,6 +2,8 @@
 // out and plan their way round, keeping their orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bare_match.h"
 
 namespace ewt {
@@ -71,6 +73,7 @@ TEST(BuildingFootprint, ADiagonalStepPastTheNewCornerIsPlannedAgain) {
   ASSERT_EQ(walker->path.size(), 4u);  // straight up the diagonal
   Building* house = w.building(0, "house", Cell(11, 10), false);
   ASSERT_NE(house, nullptr);
+  w.tick();  // the re-plan is solved by the next tick
   // No step of the way left touches the house, not even at a corner.
   Cell from = WorldMap::cell_of(walker->pos);
   for (size_t i = static_cast<size_t>(walker->path_i); i < walker->path.size(); ++i) {
@@ -83,6 +86,57 @@ TEST(BuildingFootprint, ADiagonalStepPastTheNewCornerIsPlannedAgain) {
   for (int i = 0; i < 10 * 60 && walker->state != S::IDLE; ++i) w.tick();
   EXPECT_EQ(walker->state, S::IDLE);
   EXPECT_LT(walker->pos.distance_to(goal), 8.0);
+}
+
+bool way_touches(const Unit& u, const Building& b) {
+  Cell from = WorldMap::cell_of(u.pos);
+  for (size_t i = static_cast<size_t>(std::max(u.path_i, 0)); i < u.path.size(); ++i) {
+    const Cell to = WorldMap::cell_of(u.path[i]);
+    for (const Cell c : {to, Cell(from.x, to.y), Cell(to.x, from.y)}) {
+      if (in_footprint(b, WorldMap::cell_center(c))) return true;
+    }
+    from = to;
+  }
+  return false;
+}
+
+TEST(BuildingFootprint, ACrowdCutOffByANewSitePlansAFewPerTickWhileWalkingOn) {
+  // Twelve walkers in a column heading right, a row of buildings dropped
+  // across their way: the re-plans are spread over ticks, each walker
+  // keeps going meanwhile, and all of them get round.
+  BareMatch w;
+  std::vector<Unit*> crowd;
+  std::vector<Vec2> goals;
+  for (int i = 0; i < 12; ++i) {
+    crowd.push_back(w.unit(0, "warrior", Cell(4 + (i % 2), 10 + i)));
+    goals.push_back(WorldMap::cell_center(Cell(50, 10 + i)));
+    crowd.back()->order_move(goals.back());
+  }
+  w.tick(5);
+  std::vector<Building*> sites;
+  for (int y = 8; y < 24; y += 2) sites.push_back(w.building(1, "house", Cell(24, y), false));
+  auto cut_off = [&](const Unit& u) {
+    return std::any_of(sites.begin(), sites.end(), [&u](const Building* b) { return b != nullptr && way_touches(u, *b); });
+  };
+  int cut = 0;
+  for (const Unit* u : crowd) cut += cut_off(*u) ? 1 : 0;
+  ASSERT_EQ(cut, 12);
+  std::vector<Vec2> before;
+  for (const Unit* u : crowd) before.push_back(u->pos);
+  w.tick();
+  int still_cut = 0;
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    still_cut += cut_off(*crowd[i]) ? 1 : 0;
+    EXPECT_GT(crowd[i]->pos.distance_to(before[i]), 0.0) << i;  // nobody stands waiting
+  }
+  EXPECT_EQ(still_cut, cut - Match::REPLANS_PER_TICK);
+  w.tick(60 * 60);
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    EXPECT_EQ(crowd[i]->state, S::IDLE) << i;
+    EXPECT_LT(crowd[i]->pos.distance_to(goals[i]), 70.0) << i;
+    for (const Building* b : sites) EXPECT_FALSE(in_footprint(*b, crowd[i]->pos)) << i;
+  }
+  EXPECT_TRUE(w.m.replan_queue.empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bare_match.h"
 #include "core/pmath.h"
@@ -64,6 +66,44 @@ TEST(MatchTick, StepsRunInTheirFixedOrder) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(missile_steps, 2);
   EXPECT_EQ(w.m.projectiles.size(), 1u);  // the finished one was freed
+}
+
+TEST(MatchTick, SearchesThatCanWaitKeepToTheTicksBudgetAndAllGetTheirTurn) {
+  // A lake splits the map but for a ford at the bottom: every way from the
+  // west to the east floods most of the west first, so a few searches use
+  // up a tick's budget.
+  std::vector<std::string> rows(100, std::string(150, '.'));
+  for (int y = 0; y < 96; ++y) rows[static_cast<size_t>(y)].replace(74, 3, "~~~");
+  BareMatch w(2, rows);
+  std::vector<Unit*> army;
+  for (int i = 0; i < 24; ++i) army.push_back(w.unit(0, "warrior", Cell(10 + i % 6, 10 + i / 6)));
+  w.m._apply(cmd("move", 0, {{"ids", ids_of(army)}, {"pos", Value(WorldMap::cell_center(Cell(120, 12)))}}));
+  ASSERT_EQ(w.m.path_queue.size(), army.size());
+  auto waiting = [&] {
+    int n = 0;
+    for (const Unit* u : army) n += u->path_wait ? 1 : 0;
+    return n;
+  };
+  int ticks = 0;
+  int most_in_a_tick = 0;
+  while (waiting() > 0 && ticks < 200) {
+    const int before = waiting();
+    const uint64_t closed0 = w.m.map.astar.closed_total();
+    w.tick();
+    ++ticks;
+    const uint64_t closed = w.m.map.astar.closed_total() - closed0;
+    const int solved = before - waiting();
+    most_in_a_tick = std::max(most_in_a_tick, solved);
+    EXPECT_GE(solved, 1) << "tick " << ticks;  // the queue always moves
+    // Over the budget by at most the one search that crossed it.
+    if (solved > 1) EXPECT_LT(closed - static_cast<uint64_t>(w.m.map.astar.last_expanded()), Match::PATH_CELLS_PER_TICK);
+  }
+  EXPECT_EQ(waiting(), 0);
+  EXPECT_LT(most_in_a_tick, Match::PATHS_PER_TICK);  // the budget, not the count, held them back
+  for (const Unit* u : army) {
+    ASSERT_FALSE(u->path.empty());
+    EXPECT_EQ(WorldMap::cell_of(u->path.back()).x >= 100, true);
+  }
 }
 
 TEST(MatchTick, DeadEntitiesAreSkippedInTheSnapshot) {

@@ -378,6 +378,8 @@ std::vector<Cell> GridPathfinder::find_path(Cell start, Cell goal, bool allow_pa
     }
   }
   last_expanded_ = expanded;
+  ++searches_;
+  closed_total_ += static_cast<uint64_t>(expanded);
 
   int32_t end = t;
   if (!reached) {

@@ -67,8 +67,11 @@ class GridPathfinder {
   // cannot be reached; otherwise an unreachable goal gives an empty path.
   std::vector<Cell> find_path(Cell start, Cell goal, bool allow_partial = true);
 
-  // Cells closed by the last search (for benchmarks and tuning).
+  // Cells closed by the last search, and searches and cells closed since
+  // the pathfinder was made (for benchmarks and tuning).
   int last_expanded() const { return last_expanded_; }
+  uint64_t searches() const { return searches_; }
+  uint64_t closed_total() const { return closed_total_; }
 
   // Octile distance between two cells.
   static double octile(Cell a, Cell b);
@@ -169,6 +172,8 @@ class GridPathfinder {
   Cell goal_{};
   uint32_t open_tag_ = 0;
   int last_expanded_ = 0;
+  uint64_t searches_ = 0;
+  uint64_t closed_total_ = 0;
 };
 
 }  // namespace ewt
