@@ -1,11 +1,13 @@
 #include "runner/scenarios.h"
 
 #include "runner/scenarios_input.h"
+#include "runner/scenarios_pictures.h"
 
 namespace ewt {
 
 // One line per family, in the order of the switch chain's families.
 void add_all_scenarios() {
+  add_picture_scenarios();
   add_input_scenarios();
 }
 
