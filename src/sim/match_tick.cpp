@@ -662,7 +662,8 @@ void Match::frame(double delta) {
   _music_t -= delta;
   if (_music_t <= 0.0) {
     _music_t = 1.0;
-    if (!title && !game_over) presenter_->play_music(time - combat_t < 12.0 ? "battle" : "village", 2.5);
+    const bool story_quiet = story && story->step_key().empty();
+    if (!title && !game_over && !story_quiet) presenter_->play_music(time - combat_t < 12.0 ? "battle" : "village", 2.5);
   }
 
   // Clouds drift right and wrap around.

@@ -719,7 +719,7 @@ TEST_F(SaveSlot, FogAndStoryGoThroughTheirInterfaces) {
     Value saved_fog() const override { return Value(Bytes{1, 0, 1, 1}); }
   };
   struct Chapter final : StoryBase {
-    void step(double) override {}
+    std::string step_key() const override { return "move"; }
     bool can_save() const override { return true; }
     Value save_state() const override { return Value::dict_of({{"step", "warriors"}, {"night", false}}); }
   };
@@ -941,7 +941,7 @@ TEST_F(SaveSlot, QueuedTextWritesOfOneFileCollapseIntoTheNewest) {
 
 TEST_F(SaveSlot, SaveGameSaysWhyItRefuses) {
   struct NoSaving final : StoryBase {
-    void step(double) override {}
+    std::string step_key() const override { return "move"; }
     bool can_save() const override { return false; }
     Value save_state() const override { return Value(); }
   };
