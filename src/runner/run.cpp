@@ -142,7 +142,9 @@ Routine Run::watch(std::string folder, double every) {
     if (m == nullptr) co_return;  // the match is gone: the report stops
     if (m->time >= next) {
       for (const std::string& l : watch_report(*m, memory_)) Tester::line("%s", l.c_str());
-      next += every;
+      // The next whole multiple of `every` (a report started mid-match
+      // does not catch up on the ones it missed).
+      next = (std::floor(m->time / every) + 1.0) * every;
       if (!folder.empty()) {
         const int t = static_cast<int>(m->time);
         follow_action();

@@ -3,6 +3,7 @@
 #include "runner/scenario_kit.h"
 #include "runner/scenarios_campaign.h"
 #include "runner/scenarios_motion.h"
+#include "runner/scenarios_input.h"
 #include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
 
@@ -17,6 +18,7 @@ void add_all_scenarios() {
   add_balance_scenarios();
   add_motion_scenarios();
   add_shots_scenarios();
+  add_input_scenarios();
 }
 
 }  // namespace ewt
