@@ -1,0 +1,270 @@
+#include "runner/scenarios_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "core/pmath.h"
+#include "core/text_codec.h"
+#include "core/value.h"
+#include "platform/app.h"
+#include "runner/run.h"
+#include "runner/tester.h"
+#include "session/session.h"
+#include "sim/building.h"
+#include "sim/command.h"
+#include "sim/defs.h"
+#include "sim/match.h"
+#include "sim/match_hooks.h"
+#include "sim/resource_node.h"
+#include "sim/unit.h"
+#include "ui/controls.h"
+#include "world/camera_rig.h"
+
+namespace ewt {
+
+// ------------------------------------------------------------ judgements
+
+Cell ring_cell(Cell centre, int r, int k, double step) {
+  const double a = step * k;
+  return {centre.x + static_cast<int>(pmath::round_half_away(pmath::cos(a) * r)),
+          centre.y + static_cast<int>(pmath::round_half_away(pmath::sin(a) * r))};
+}
+
+bool gap_block_fits(const WorldMap& map, Cell origin) {
+  for (int dy = 0; dy < GAP_H; ++dy) {
+    for (int dx = 0; dx < GAP_W; ++dx) {
+      const Cell c{origin.x + dx, origin.y + dy};
+      if (!map.inside(c) || !map._terrain_walkable(c) || map.t_at(c) != WorldMap::GROUND) return false;
+      if (map.building_at(c) != WorldMap::NO_ID) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<Cell> find_gap_block(const WorldMap& map, Cell castle) {
+  for (int r = 8; r <= 39; ++r) {
+    for (int k = 0; k < 32; ++k) {
+      const Cell c = ring_cell(castle, r, k, 0.2);
+      if (gap_block_fits(map, c)) return c;
+    }
+  }
+  return std::nullopt;
+}
+
+void StandStill::step(const std::vector<std::optional<Vec2>>& now, Vec2 goal, double dt) {
+  for (size_t i = 0; i < now.size() && i < last.size(); ++i) {
+    if (!now[i]) {
+      last[i].reset();  // gone: never adds again
+      continue;
+    }
+    const Vec2 p = *now[i];
+    if (last[i]) {
+      const double moved = std::hypot(p.x - last[i]->x, p.y - last[i]->y);
+      const double far = std::hypot(p.x - goal.x, p.y - goal.y);
+      if (moved < CLICK_STILL_PX && far > CLICK_NEAR_PX) total[i] += dt;
+    }
+    last[i] = p;
+  }
+}
+
+double StandStill::longest() const {
+  double best = 0.0;
+  for (double t : total) best = std::max(best, t);
+  return best;
+}
+
+bool no_early_end(bool game_over, const std::vector<bool>& defeated) {
+  if (game_over) return false;
+  return std::none_of(defeated.begin(), defeated.end(), [](bool d) { return d; });
+}
+
+namespace {
+
+// ------------------------------------------------------------ shared steps
+
+Unit* unit_by_id(Match* m, EntityId id) {
+  if (m == nullptr) return nullptr;
+  Unit* const* slot = m->units_by_id.find(id);
+  if (slot == nullptr || *slot == nullptr || (*slot)->dead) return nullptr;
+  return *slot;
+}
+
+Building* castle_of(Match& m, int clan) {
+  for (auto [id, b] : m.buildings_by_id) {
+    if (b != nullptr && !b->dead && b->owner_id == clan && b->kind == "castle") return b;
+  }
+  return nullptr;
+}
+
+// No computer player thinks any more and no goblin raid comes.
+void silence(Match& m) {
+  m.ais.clear();
+  if (m.horde) m.horde->next_raid = std::numeric_limits<double>::infinity();
+}
+
+// A spawn point on the map: the point itself when its cell is walkable, else
+// the centre of the nearest walkable cell (with an indented note).
+[[maybe_unused]] Vec2 usable_point(const Match& m, Vec2 at, const char* what) {
+  const Cell c = WorldMap::cell_of(at);
+  if (m.map.walkable(c)) return at;
+  const Cell near = m.map.nearest_walkable(m.map.inside(c) ? c : Cell{std::clamp(c.x, 0, m.map.width() - 1),
+                                                                      std::clamp(c.y, 0, m.map.height() - 1)});
+  const Vec2 p = WorldMap::cell_center(near);
+  Tester::line("   %s moved from (%d, %d) to (%d, %d): its spot is not walkable", what, static_cast<int>(at.x),
+               static_cast<int>(at.y), static_cast<int>(p.x), static_cast<int>(p.y));
+  return p;
+}
+
+Value move_command(const std::string& type, int player, const std::vector<EntityId>& ids, Vec2 to) {
+  Value cmd = Command::with_ids(type, player, ids);
+  cmd.set("pos", Value(to));
+  return cmd;
+}
+
+// Opening of the army scenarios: an easy skirmish on seed 77 with one
+// computer clan, silenced. Null (after a FAIL line) when no match started.
+Match* opened(Run& run) {
+  Match* m = run.match();
+  if (m == nullptr) {
+    Tester::line("FAIL no skirmish started");
+    return nullptr;
+  }
+  return m;
+}
+
+// ------------------------------------------------------------ gap test
+
+Routine gap_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const bool forest = run.has("--forest");
+  const char* name = forest ? "forest path" : "one-tile corridor";
+  run.session().start_skirmish("easy", 77, 1);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  Building* castle = castle_of(*m, 0);
+  const std::optional<Cell> found = castle != nullptr ? find_gap_block(m->map, castle->cell) : std::nullopt;
+  if (!found) {
+    Tester::line("FAIL no open ground for the gap test");
+    run.end(1);
+    co_return;
+  }
+  const Cell o = *found;
+  auto in_block = [&](Cell c) { return c.x >= o.x && c.y >= o.y && c.x < o.x + GAP_W && c.y < o.y + GAP_H; };
+
+  // Clear the ground of trees, stones and animals.
+  std::vector<ResourceNode*> gone;
+  for (auto [id, e] : m->entities) {
+    auto* r = dynamic_cast<ResourceNode*>(e.get());
+    if (r != nullptr && !r->dead && in_block(r->cell)) gone.push_back(r);
+  }
+  for (ResourceNode* r : gone) m->on_resource_gone(*r);
+
+  if (forest) {
+    auto on_path = [](int x, int y) {
+      if (y == 7 && x >= 4 && x <= 7) return true;
+      if (x == 7 && y >= 7 && y <= 9) return true;
+      if (y == 9 && x >= 7 && x <= 10) return true;
+      if (x == 10 && y >= 5 && y <= 9) return true;
+      if (y == 5 && x >= 10 && x <= 12) return true;
+      return false;
+    };
+    for (int x = 4; x <= 12; ++x) {
+      for (int y = 0; y < GAP_H; ++y) {
+        if (on_path(x, y)) continue;
+        auto tree = std::make_unique<ResourceNode>();
+        if (!tree->setup(m, m->_new_id(), "tree", Cell{o.x + x, o.y + y}, 7 * x + y)) continue;
+        m->add_entity(std::move(tree));
+      }
+    }
+  } else {
+    for (int y = 0; y < GAP_H; ++y) {
+      if (y != 7) m->spawn_building(0, "wall", Cell{o.x + 4, o.y + y}, true);
+    }
+    for (int x = 5; x <= 12; ++x) {
+      m->spawn_building(0, "wall", Cell{o.x + x, o.y + 6}, true);
+      m->spawn_building(0, "wall", Cell{o.x + x, o.y + 8}, true);
+    }
+  }
+
+  static const char* kinds[] = {"warrior", "archer", "warrior", "lancer", "monk", "warrior"};
+  std::vector<EntityId> army;
+  for (int i = 0; i < 24; ++i) {
+    const Vec2 at = WorldMap::cell_center(Cell{o.x + i % 3, o.y + 1 + i / 3});
+    if (Unit* u = m->spawn_unit(0, kinds[i % 6], at)) army.push_back(u->id);
+  }
+  const Vec2 goal = WorldMap::cell_center(Cell{o.x + 15, o.y + 7});
+  co_await s.wait(0.3);
+  m = run.match();
+  if (m == nullptr) co_return;
+  m->issue_command(move_command("amove", 0, army, goal));
+  for (double dy : {-64.0, 0.0, 64.0}) {
+    co_await s.wait(0.5);
+    m = run.match();
+    if (m == nullptr) co_return;
+    m->issue_command(move_command("amove", 0, army, goal + Vec2(0.0, dy)));
+  }
+
+  const char* shot_dir = std::getenv("GAP_SHOT");
+  if (shot_dir != nullptr && *shot_dir != '\0') {
+    if (auto* c = dynamic_cast<Controls*>(m->controls.get())) c->set_selection_ids(army);
+    co_await s.wait(4.0);
+    if (CameraRig* cam = run.camera()) {
+      cam->zoom = 0.8;
+      cam->snap_to(WorldMap::cell_center(Cell{o.x + 8, o.y + 7}));
+    }
+    co_await s.wait(0.1);
+    co_await run.shot(shot_dir, forest ? "forest" : "corridor");
+    m = run.match();
+    if (m == nullptr) co_return;
+  }
+
+  run.speed(4.0, 16);
+  const double t0 = m->time;
+  std::vector<bool> went_round(army.size(), false);
+  int through = 0;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    through = 0;
+    for (size_t i = 0; i < army.size(); ++i) {
+      Unit* u = unit_by_id(m, army[i]);
+      if (u == nullptr) continue;  // a dead unit is not through
+      const Cell c = WorldMap::cell_of(u->pos);
+      if (c.x > o.x + 12) ++through;
+      if (c.y < o.y || c.y >= o.y + GAP_H) went_round[i] = true;
+    }
+    if (through >= 24 || m->time - t0 >= 90.0) break;
+    co_await s.next_tick();
+  }
+  int idle = 0;
+  for (EntityId id : army) {
+    Unit* u = unit_by_id(m, id);
+    if (u != nullptr && WorldMap::cell_of(u->pos).x <= o.x + 12 && u->state == S::IDLE) ++idle;
+  }
+  const int round = static_cast<int>(std::count(went_round.begin(), went_round.end(), true));
+  Tester::line("   block at (%d, %d); %d of %zu left the block north or south on the way", o.x, o.y, round,
+               army.size());
+  Tester::line("%s %s: %d of 24 got through in %ds; %d gave up and stand idle before the end",
+               through >= 24 ? "PASS" : "FAIL", name, through, static_cast<int>(m->time - t0), idle);
+  run.speed(1.0, 8);
+  run.end(0);
+}
+
+}  // namespace
+
+void add_path_scenarios() {
+  Tester::add_scenario("--gap-test", gap_test);
+}
+
+}  // namespace ewt
