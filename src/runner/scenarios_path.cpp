@@ -110,7 +110,7 @@ void silence(Match& m) {
 
 // A spawn point on the map: the point itself when its cell is walkable, else
 // the centre of the nearest walkable cell (with an indented note).
-[[maybe_unused]] Vec2 usable_point(const Match& m, Vec2 at, const char* what) {
+Vec2 usable_point(const Match& m, Vec2 at, const char* what) {
   const Cell c = WorldMap::cell_of(at);
   if (m.map.walkable(c)) return at;
   const Cell near = m.map.nearest_walkable(m.map.inside(c) ? c : Cell{std::clamp(c.x, 0, m.map.width() - 1),
@@ -261,10 +261,121 @@ Routine gap_test(Run& run) {
   run.end(0);
 }
 
+
+// ------------------------------------------------------------ quick orders
+
+Routine click_shot(Run& run, std::string folder, Vec2 first, Vec2 goal) {
+  co_await run.scope().wait(1.2);
+  if (CameraRig* cam = run.camera()) {
+    cam->zoom = 0.9;
+    cam->snap_to((first + goal) * 0.5);
+  }
+  co_await run.scope().wait(0.1);
+  co_await run.shot(folder, "routes");
+}
+
+Routine click_test(Run& run) {
+  RoutineScope& s = run.scope();
+  run.session().start_skirmish("easy", 77, 1);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  Building* castle = castle_of(*m, 0);
+  if (castle == nullptr) {
+    Tester::line("FAIL no castle for the quick-order test");
+    run.end(1);
+    co_return;
+  }
+  const Vec2 start = WorldMap::cell_center(m->map.nearest_walkable(WorldMap::cell_of(castle->pos + Vec2(300.0, 300.0))));
+  static const char* kinds[] = {"warrior", "archer", "warrior", "lancer", "warrior",
+                                "archer",  "monk",   "warrior", "archer", "warrior"};
+  std::vector<EntityId> army;
+  for (int i = 0; i < 10; ++i) {
+    const Vec2 at = usable_point(*m, start + Vec2((i % 5) * 50.0, (i / 5) * 60.0), "a soldier");
+    if (Unit* u = m->spawn_unit(0, kinds[i], at)) army.push_back(u->id);
+  }
+  co_await s.wait(0.5);
+  m = run.match();
+  if (m == nullptr) co_return;
+  std::vector<Vec2> spots;
+  for (int i = 0; i < 6; ++i) {
+    const double a = pmath::TAU * i / 6.0;
+    const Vec2 p = start + Vec2(pmath::cos(a), pmath::sin(a)) * 700.0;
+    spots.push_back(WorldMap::cell_center(m->map.nearest_walkable(WorldMap::cell_of(p))));
+  }
+  const Vec2 goal = spots.back();
+  if (auto* c = dynamic_cast<Controls*>(m->controls.get())) c->set_selection_ids(army);
+  for (const Vec2& spot : spots) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    m->issue_command(move_command("amove", 0, army, spot));
+    co_await s.wait(0.4);
+  }
+  m = run.match();
+  if (m == nullptr) co_return;
+
+  const char* shot_dir = std::getenv("CLICK_SHOT");
+  if (shot_dir != nullptr && *shot_dir != '\0') {
+    const Unit* first = army.empty() ? nullptr : unit_by_id(m, army.front());
+    s.spawn(click_shot(run, shot_dir, first != nullptr ? first->pos : start, goal));
+  }
+  const char* trace_env = std::getenv("CLICK_TRACE");
+  const bool trace = trace_env != nullptr && std::string(trace_env) == "1";
+
+  StandStill still(army.size());
+  const double t0 = m->time;
+  double last_t = m->time;
+  int near = 0;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    std::vector<std::optional<Vec2>> now(army.size());
+    near = 0;
+    for (size_t i = 0; i < army.size(); ++i) {
+      if (Unit* u = unit_by_id(m, army[i])) {
+        now[i] = u->pos;
+        if (std::hypot(u->pos.x - goal.x, u->pos.y - goal.y) <= CLICK_NEAR_PX) ++near;
+      }
+    }
+    still.step(now, goal, m->time - last_t);
+    last_t = m->time;
+    if (trace && run.app().tick_count() % 45 == 0) {
+      std::string text = strf("t=%.1f", m->time - t0);
+      for (size_t i = 0; i < army.size(); ++i) {
+        Unit* u = unit_by_id(m, army[i]);
+        if (u == nullptr) continue;
+        const double d = std::hypot(u->pos.x - goal.x, u->pos.y - goal.y);
+        if (d <= CLICK_NEAR_PX) continue;
+        text += strf(" | %c %s d%d p%d/%zu held%.1f grp%s spd%d", u->kind.empty() ? '?' : u->kind[0],
+                     state_name(u->state), static_cast<int>(d), u->path_i, u->path.size(), still.total[i],
+                     u->group != nullptr ? "true" : "false", static_cast<int>(u->speed));
+      }
+      Tester::line("%s", text.c_str());
+    }
+    if (near >= 10 || m->time - t0 >= 25.0) break;
+    co_await s.next_tick();
+  }
+  Value states{Array()};
+  for (EntityId id : army) {
+    Unit* u = unit_by_id(m, id);
+    states.push(Value(std::string(u != nullptr ? state_name(u->state) : "GONE")));
+  }
+  Tester::line("   states: %s", TextCodec::encode(states).c_str());
+  const double longest = still.longest();
+  Tester::line("%s after 6 quick clicks: %d of 10 reached the last spot in %ds; longest stand-still on the way %.1fs",
+               near >= 10 && longest < 4.0 ? "PASS" : "FAIL", near, static_cast<int>(m->time - t0), longest);
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
   Tester::add_scenario("--gap-test", gap_test);
+  Tester::add_scenario("--click-test", click_test);
 }
 
 }  // namespace ewt
