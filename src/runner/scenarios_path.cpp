@@ -371,11 +371,61 @@ Routine click_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ no early end
+
+Routine result_test(Run& run) {
+  RoutineScope& s = run.scope();
+  run.session().start_skirmish("easy", 77, 3);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  run.speed(8.0, 16);
+  const double t0 = m->time;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) {
+      Tester::line("FAIL the match went away during the no-early-end test");
+      run.end(1);
+      co_return;
+    }
+    if (m->game_over || m->time - t0 >= 240.0) break;
+    co_await s.next_tick();
+  }
+  run.speed(1.0, 8);
+  std::vector<bool> defeated;
+  for (size_t p = 0; p < m->players.size(); ++p) {
+    const int clan = static_cast<int>(p);
+    int buildings = 0;
+    std::string kinds;
+    for (auto [id, b] : m->buildings_by_id) {
+      if (b == nullptr || b->dead || b->owner_id != clan) continue;
+      if (buildings < 4) kinds += (buildings > 0 ? ", " : "") + b->kind;
+      ++buildings;
+    }
+    int units = 0;
+    for (auto [id, u] : m->units_by_id) {
+      if (u != nullptr && !u->dead && u->owner_id == clan) ++units;
+    }
+    const bool lost = m->players[p].defeated;
+    defeated.push_back(lost);
+    Tester::line("   clan %d: %d buildings (%s), %d units, defeated %s", clan, buildings, kinds.c_str(), units,
+                 lost ? "true" : "false");
+  }
+  Tester::line("%s no early end with 3 clans after %ds (game over: %s)",
+               no_early_end(m->game_over, defeated) ? "PASS" : "FAIL", static_cast<int>(m->time - t0),
+               m->game_over ? "true" : "false");
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
   Tester::add_scenario("--gap-test", gap_test);
   Tester::add_scenario("--click-test", click_test);
+  Tester::add_scenario("--result-test", result_test);
 }
 
 }  // namespace ewt
