@@ -25,6 +25,7 @@
 #include "sim/unit.h"
 #include "ui/controls.h"
 #include "world/camera_rig.h"
+#include "world/fog.h"
 
 namespace ewt {
 
@@ -420,11 +421,113 @@ Routine result_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ fairness
+
+// Shows the ground around a point through the fog (for the pictures).
+void show_around(Match& m, Vec2 at, double radius_cells) {
+  if (auto* fog = dynamic_cast<Fog*>(m.fog.get())) fog->add_watched(at, radius_cells);
+}
+
+// The plural of a clan's name for a unit kind ("Berserker" -> "Berserkers").
+std::string plural_name(const Match& m, int clan, const std::string& kind) {
+  std::string n = Defs::name_for(kind, m.faction_of(clan));
+  if (!n.empty() && n.back() != 's') n += 's';
+  return n;
+}
+
+// Takes every unit and building that is not clan 0's off the map.
+void clear_others(Match& m) {
+  std::vector<Entity*> others;
+  for (Entity* e : m.actors()) {
+    if (e != nullptr && !e->dead && e->owner_id != 0) others.push_back(e);
+  }
+  for (Entity* e : others) {
+    if (auto* b = dynamic_cast<Building*>(e)) b->remove_from_map();
+    m._remove(*e);
+  }
+}
+
+int living(Match* m, const std::vector<EntityId>& ids) {
+  int n = 0;
+  for (EntityId id : ids) n += unit_by_id(m, id) != nullptr ? 1 : 0;
+  return n;
+}
+
+Routine raider_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const std::string folder = Tester::value_after(run.args(), "--raider-test");
+  run.session().enemy_faction = "goblin";
+  int wins = 0;
+  std::string ours = "Berserkers";
+  std::string theirs = "Gnolls";
+  for (int r = 0; r < 10; ++r) {
+    run.speed(1.0, 8);
+    run.session().start_skirmish("easy", 600 + r, 1);
+    co_await run.two_frames();
+    Match* m = run.match();
+    if (m == nullptr || m->map.base_cells.empty()) {
+      Tester::line("FAIL run %d: no skirmish with a base started", r);
+      continue;
+    }
+    silence(*m);
+    if (m->horde) {
+      m->horde->raids = false;
+      m->horde->refill = false;
+    }
+    clear_others(*m);
+    ours = plural_name(*m, 0, "raider");
+    theirs = plural_name(*m, 1, "raider");
+    const Vec2 mid = WorldMap::cell_center(m->map.nearest_walkable(m->map.base_cells[0] + Cell{14, -10}));
+    std::vector<EntityId> a;
+    std::vector<EntityId> b;
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 pa = usable_point(*m, mid + Vec2(-240.0, -90.0 + 60.0 * i), "a raider");
+      const Vec2 pb = usable_point(*m, mid + Vec2(240.0, -90.0 + 60.0 * i), "a raider");
+      if (Unit* u = m->spawn_unit(0, "raider", pa)) a.push_back(u->id);
+      if (Unit* u = m->spawn_unit(1, "raider", pb)) b.push_back(u->id);
+    }
+    show_around(*m, mid, 10.0);
+    m->issue_command(move_command("amove", 0, a, mid + Vec2(240.0, 0.0)));
+    m->issue_command(move_command("amove", 1, b, mid - Vec2(240.0, 0.0)));
+    const double t0 = m->time;
+    const bool picture = r == 0 && !folder.empty();
+    bool shot_done = !picture;
+    if (!picture) run.speed(8.0, 64);
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) break;
+      if (!shot_done && m->time - t0 >= 2.6) {
+        shot_done = true;
+        if (CameraRig* cam = run.camera()) {
+          cam->zoom = 1.5;
+          cam->snap_to(mid + Vec2(0.0, -20.0));
+        }
+        co_await s.wait(0.2);
+        co_await run.shot(folder, "raiders");
+        run.speed(8.0, 64);
+        m = run.match();
+        if (m == nullptr) break;
+      }
+      if (living(m, a) == 0 || living(m, b) == 0 || m->time - t0 >= 60.0) break;
+      co_await s.next_tick();
+    }
+    const int left_a = living(m, a);
+    const int left_b = living(m, b);
+    if (left_a > left_b) ++wins;
+    Tester::line("   run %d: %s %d left, %s %d left", r, ours.c_str(), left_a, theirs.c_str(), left_b);
+  }
+  run.speed(1.0, 8);
+  Tester::line("%s %s v %s is a fair fight: %s won %d of 10", wins >= 2 && wins <= 8 ? "PASS" : "FAIL", ours.c_str(),
+               theirs.c_str(), ours.c_str(), wins);
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
   Tester::add_scenario("--gap-test", gap_test);
   Tester::add_scenario("--click-test", click_test);
+  Tester::add_scenario("--raider-test", raider_test);
   Tester::add_scenario("--result-test", result_test);
 }
 
