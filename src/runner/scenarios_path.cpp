@@ -21,6 +21,7 @@
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "sim/match_hooks.h"
+#include "sim/projectile.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
 #include "ui/controls.h"
@@ -522,12 +523,204 @@ Routine raider_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ siege
+
+// Ring search for a building site around `centre`: radii rmin..rmax, 24
+// steps of 0.26; none when no footprint fits.
+std::optional<Cell> ring_site(const WorldMap& map, Cell centre, Cell size, int rmin, int rmax) {
+  for (int r = rmin; r <= rmax; ++r) {
+    for (int k = 0; k < 24; ++k) {
+      const Cell c = ring_cell(centre, r, k, 0.26);
+      if (map.can_place(c, size)) return c;
+    }
+  }
+  return std::nullopt;
+}
+
+Building* building_by_id(Match* m, EntityId id) {
+  if (m == nullptr) return nullptr;
+  Building* const* slot = m->buildings_by_id.find(id);
+  if (slot == nullptr || *slot == nullptr || (*slot)->dead) return nullptr;
+  return *slot;
+}
+
+std::vector<EntityId> siege_ids(Match& m, int clan) {
+  std::vector<EntityId> ids;
+  for (auto [id, u] : m.units_by_id) {
+    if (u != nullptr && !u->dead && u->owner_id == clan && u->kind == "siege") ids.push_back(u->id);
+  }
+  return ids;
+}
+
+Value attack_command(int player, EntityId unit, EntityId target) {
+  Value cmd = Command::with_ids("attack", player, {unit});
+  cmd.set("target", Value(target));
+  return cmd;
+}
+
+// Definitions the scenarios hand to single units (a harmless bystander);
+// kept to the end of the process, since the units point at them.
+std::vector<std::unique_ptr<UnitDef>>& own_defs() {
+  static std::vector<std::unique_ptr<UnitDef>> defs;
+  return defs;
+}
+
+Routine siege_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const std::string folder = Tester::value_after(run.args(), "--siege-test");
+  run.session().enemy_faction = "goblin";
+  run.session().start_skirmish("easy", 77, 1);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  Building* castle = castle_of(*m, 0);
+  if (castle == nullptr) {
+    Tester::line("FAIL no castle for the siege test");
+    run.end(1);
+    co_return;
+  }
+  const Cell home = castle->cell;
+  const std::optional<Cell> gob_site = ring_site(m->map, home, {2, 2}, 7, 19);
+  Building* gob_house = gob_site ? m->spawn_building(1, "house", *gob_site, true) : nullptr;
+  const std::optional<Cell> our_site = ring_site(m->map, home, {2, 2}, 12, 19);
+  Building* our_house = our_site ? m->spawn_building(0, "house", *our_site, true) : nullptr;
+  if (gob_house == nullptr) Tester::line("FAIL no site for the goblin house");
+  if (our_house == nullptr) Tester::line("FAIL no site for our house");
+  Unit* catapult = gob_house != nullptr
+                       ? m->spawn_unit(0, "siege", usable_point(*m, gob_house->pos + Vec2(-380.0, 40.0), "the catapult"))
+                       : nullptr;
+  Unit* cannon = our_house != nullptr
+                     ? m->spawn_unit(1, "siege", usable_point(*m, our_house->pos + Vec2(380.0, 40.0), "the cannon"))
+                     : nullptr;
+  Unit* bystander = nullptr;
+  if (gob_house != nullptr) {
+    const Vec2 spot = gob_house->pos + Vec2(40.0, 70.0);
+    if (m->map.walkable(WorldMap::cell_of(spot))) bystander = m->spawn_unit(1, "warrior", spot);
+    if (bystander == nullptr) {
+      Tester::line("FAIL no spot for the bystander");
+    } else {
+      bystander->order_stop();
+      bystander->parked = true;
+      if (bystander->def != nullptr) {
+        auto harmless = std::make_unique<UnitDef>(*bystander->def);
+        harmless->dmg = 0;
+        bystander->def = harmless.get();
+        own_defs().push_back(std::move(harmless));
+      }
+      const double reach = castle->distance_from(gob_house->pos);
+      Tester::line("   goblin house %d px, bystander %d px from our castle's footprint (the castle shoots within 330)",
+                   static_cast<int>(reach), static_cast<int>(castle->distance_from(bystander->pos)));
+    }
+  }
+  const Vec2 centre = gob_house != nullptr ? gob_house->pos : castle->pos;
+  show_around(*m, centre, 12.0);
+  if (our_house != nullptr) show_around(*m, our_house->pos, 12.0);
+  Tester::line("siege names: %s, %s", catapult != nullptr ? catapult->display_name().c_str() : "none",
+               cannon != nullptr ? cannon->display_name().c_str() : "none");
+  const EntityId gob_id = gob_house != nullptr ? gob_house->id : -1;
+  const EntityId our_id = our_house != nullptr ? our_house->id : -1;
+  const EntityId cat_id = catapult != nullptr ? catapult->id : -1;
+  const EntityId can_id = cannon != nullptr ? cannon->id : -1;
+  const EntityId by_id = bystander != nullptr ? bystander->id : -1;
+  const double gob_hp0 = gob_house != nullptr ? gob_house->hp : 0.0;
+  const double our_hp0 = our_house != nullptr ? our_house->hp : 0.0;
+  if (catapult != nullptr && gob_house != nullptr) m->issue_command(attack_command(0, cat_id, gob_id));
+  if (cannon != nullptr && our_house != nullptr) m->issue_command(attack_command(1, can_id, our_id));
+
+  double noted = -1.0;
+  bool shot_taken = folder.empty();
+  const double t0 = m->time;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    if (m->time - t0 >= 30.0) break;
+    if (noted < 0.0 && gob_id >= 0 && building_by_id(m, gob_id) == nullptr) {
+      Unit* b = unit_by_id(m, by_id);
+      noted = b != nullptr ? b->hp : 0.0;
+    }
+    if (!shot_taken) {
+      bool stone = false;
+      for (const auto& p : m->projectiles) {
+        const auto* pr = dynamic_cast<const Projectile*>(p.get());
+        if (pr != nullptr && pr->kind == "stone") stone = true;
+      }
+      Unit* cat = unit_by_id(m, cat_id);
+      Building* gh = building_by_id(m, gob_id);
+      if (stone && cat != nullptr && gh != nullptr) {
+        shot_taken = true;
+        if (CameraRig* cam = run.camera()) {
+          cam->zoom = 1.0;
+          cam->snap_to((cat->pos + gh->pos) * 0.5 + Vec2(0.0, -60.0));
+        }
+        co_await s.wait(0.25);
+        co_await run.shot(folder, "siege");
+        continue;
+      }
+    }
+    co_await s.next_tick();
+  }
+  Building* gh = building_by_id(m, gob_id);
+  Building* oh = building_by_id(m, our_id);
+  const int cat_did = gob_id < 0 ? 0 : static_cast<int>(gob_hp0 - (gh != nullptr ? gh->hp : 0.0));
+  const int can_did = our_id < 0 ? 0 : static_cast<int>(our_hp0 - (oh != nullptr ? oh->hp : 0.0));
+  Tester::line("%s one target at a time: the soldier beside the shelled house had %d of 170 HP when it fell",
+               noted >= 169.0 ? "PASS" : "FAIL", static_cast<int>(noted));
+  Tester::line("%s siege wrecks houses: catapult did %d, cannon did %d in 30 s",
+               cat_did > 150 && can_did > 150 ? "PASS" : "FAIL", cat_did, can_did);
+
+  // Crewing: a peasant trains at an armory and comes out as an engine. The
+  // goblin cannon's fight is over: left alone it shells the next building
+  // of ours it finds, the new armory among them.
+  if (Unit* c = unit_by_id(m, can_id)) m->_remove(*c);
+  castle = castle_of(*m, 0);
+  const std::optional<Cell> arm_site = castle != nullptr ? ring_site(m->map, castle->cell, {2, 2}, 5, 19) : std::nullopt;
+  Building* armory = arm_site ? m->spawn_building(0, "armory", *arm_site, true) : nullptr;
+  const std::string engine = Defs::name_for("siege", m->faction_of(0));
+  const std::string armory_name = Defs::name_for("armory", m->faction_of(0));
+  if (armory == nullptr) {
+    Tester::line("FAIL a peasant crewed a %s at the %s: no site for it", engine.c_str(), armory_name.c_str());
+    run.end(0);
+    co_return;
+  }
+  m->players[0].res.set("wood", 900);
+  m->players[0].res.set("gold", 900);
+  Unit* crew = m->spawn_unit(0, "pawn", usable_point(*m, armory->door() + Vec2(0.0, 80.0), "the peasant"));
+  const std::vector<EntityId> before = siege_ids(*m, 0);
+  const EntityId arm_id = armory->id;
+  if (crew != nullptr) {
+    Value cmd = Command::with_ids("train", 0, {crew->id});
+    cmd.set("target", Value(arm_id));
+    m->issue_command(cmd);
+  }
+  run.speed(6.0, 32);
+  const double c0 = m->time;
+  bool crewed = false;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    for (EntityId id : siege_ids(*m, 0)) {
+      if (std::find(before.begin(), before.end(), id) == before.end()) crewed = true;
+    }
+    if (crewed || m->time - c0 >= 60.0) break;
+    co_await s.next_tick();
+  }
+  run.speed(1.0, 8);
+  Tester::line("%s a peasant crewed a %s at the %s in %ds", crewed ? "PASS" : "FAIL", engine.c_str(),
+               armory_name.c_str(), static_cast<int>(m->time - c0));
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
   Tester::add_scenario("--gap-test", gap_test);
   Tester::add_scenario("--click-test", click_test);
   Tester::add_scenario("--raider-test", raider_test);
+  Tester::add_scenario("--siege-test", siege_test);
   Tester::add_scenario("--result-test", result_test);
 }
 
