@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/format.h"
 #include "core/pmath.h"
 #include "core/text_codec.h"
@@ -22,6 +23,7 @@
 #include "sim/match.h"
 #include "sim/match_hooks.h"
 #include "sim/projectile.h"
+#include "sim/queue_entry.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
 #include "ui/controls.h"
@@ -714,6 +716,119 @@ Routine siege_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ hero
+
+int kings_queued(const Building* b) {
+  if (b == nullptr) return 0;
+  int n = 0;
+  for (const QueueEntry& q : b->queue) n += q.result == "king" ? 1 : 0;
+  return n;
+}
+
+Unit* hero_of(Match* m, int clan) {
+  if (m == nullptr) return nullptr;
+  auto it = m->heroes.find(clan);
+  return it != m->heroes.end() ? unit_by_id(m, it->second) : nullptr;
+}
+
+Routine hero_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const bool want_shot = run.has("--hero-shot");
+  const std::string folder = Tester::value_after(run.args(), "--hero-shot");
+  run.session().start_skirmish("easy", 77);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  for (const char* r : {"food", "gold", "water"}) m->players[0].res.set(r, 2000);
+  Building* castle = castle_of(*m, 0);
+  if (castle == nullptr) {
+    Tester::line("FAIL no castle for the hero test");
+    run.end(1);
+    co_return;
+  }
+  const EntityId castle_id = castle->id;
+  const std::string king_name = Defs::name_for("king", m->faction_of(0));
+  const std::string castle_name = castle->display_name();
+  Value cmd = Command::make("hero", 0);
+  cmd.set("target", Value(castle_id));
+  m->issue_command(cmd);
+  co_await s.next_tick();
+  co_await s.next_tick();
+  m = run.match();
+  if (m == nullptr) co_return;
+  const bool queued = kings_queued(building_by_id(m, castle_id)) > 0;
+  m->issue_command(cmd);
+  co_await s.next_tick();
+  co_await s.next_tick();
+  m = run.match();
+  if (m == nullptr) co_return;
+  const int in_queue = kings_queued(building_by_id(m, castle_id));
+  run.speed(8.0, 32);
+  const double t0 = m->time;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    if (hero_of(m, 0) != nullptr || m->time - t0 >= 90.0) break;
+    co_await s.next_tick();
+  }
+  Unit* king = hero_of(m, 0);
+  const bool alive = king != nullptr;
+  Tester::line("%s %s raised at the %s in %ds (queued %s, in queue %d, alive %s)",
+               queued && in_queue == 1 && alive ? "PASS" : "FAIL", king_name.c_str(), castle_name.c_str(),
+               static_cast<int>(m->time - t0), queued ? "true" : "false", in_queue, alive ? "true" : "false");
+
+  EntityId close_id = -1;
+  EntityId far_id = -1;
+  if (king != nullptr) {
+    if (Unit* u = m->spawn_unit(0, "warrior", usable_point(*m, king->pos + Vec2(80.0, 0.0), "the close soldier")))
+      close_id = u->id;
+  }
+  castle = building_by_id(m, castle_id);
+  if (castle != nullptr) {
+    if (Unit* u = m->spawn_unit(0, "warrior", usable_point(*m, castle->pos + Vec2(900.0, 900.0), "the far soldier")))
+      far_id = u->id;
+  }
+  run.speed(1.0, 8);
+  co_await s.wait(1.0);
+  m = run.match();
+  if (m == nullptr) co_return;
+  Unit* close = unit_by_id(m, close_id);
+  Unit* far = unit_by_id(m, far_id);
+  if (close == nullptr || far == nullptr) {
+    Tester::line("FAIL hero aura: %s", close == nullptr && far == nullptr ? "neither soldier is there"
+                                       : close == nullptr                  ? "no close soldier (no hero to stand by)"
+                                                                           : "no far soldier");
+  } else {
+    Tester::line("%s hero aura: close soldier %s, far soldier %s", close->near_hero && !far->near_hero ? "PASS" : "FAIL",
+                 close->near_hero ? "true" : "false", far->near_hero ? "true" : "false");
+  }
+
+  if (want_shot) {
+    king = hero_of(m, 0);
+    if (folder.empty()) {
+      Console::warn("--hero-shot needs a folder: no picture");
+    } else if (king == nullptr || m->players.size() < 2) {
+      Console::warn("no King was raised: no hero picture");
+    } else {
+      m->players[1].faction = "goblin";
+      Unit* other = m->spawn_unit(1, "king", king->pos + Vec2(220.0, 0.0));
+      if (other != nullptr) show_around(*m, other->pos, 6.0);
+      m->paused = true;
+      if (CameraRig* cam = run.camera()) {
+        cam->zoom = 1.6;
+        cam->snap_to(king->pos + Vec2(110.0, -40.0));
+      }
+      co_await s.wait(0.6);
+      co_await run.shot(folder, "heroes");
+    }
+  }
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -721,6 +836,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--click-test", click_test);
   Tester::add_scenario("--raider-test", raider_test);
   Tester::add_scenario("--siege-test", siege_test);
+  Tester::add_scenario("--hero-test", hero_test);
   Tester::add_scenario("--result-test", result_test);
 }
 
