@@ -829,6 +829,82 @@ Routine hero_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ farm
+
+// The first living peasant of a clan in entity order.
+Unit* first_pawn(Match& m, int clan) {
+  for (auto [id, u] : m.units_by_id) {
+    if (u != nullptr && !u->dead && u->owner_id == clan && u->is_pawn()) return u;
+  }
+  return nullptr;
+}
+
+Value target_command(const std::string& type, int player, std::vector<EntityId> ids, EntityId target) {
+  Value cmd = Command::with_ids(type, player, ids);
+  cmd.set("target", Value(target));
+  return cmd;
+}
+
+Routine farm_test(Run& run) {
+  RoutineScope& s = run.scope();
+  run.session().start_skirmish("easy", 77);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  Building* castle = castle_of(*m, 0);
+  const std::optional<Cell> site = castle != nullptr ? ring_site(m->map, castle->cell, {3, 3}, 5, 13) : std::nullopt;
+  Building* field = site ? m->spawn_building(0, "farm", *site, true) : nullptr;
+  Unit* farmer = first_pawn(*m, 0);
+  if (field == nullptr || farmer == nullptr) {
+    Tester::line("FAIL farmer stayed: %s", field == nullptr ? "no site for the field" : "no peasant to farm it");
+    run.end(1);
+    co_return;
+  }
+  const EntityId field_id = field->id;
+  const EntityId farmer_id = farmer->id;
+  m->issue_command(target_command("farm", 0, {farmer_id}, field_id));
+  field->water_level = 10.0;
+  field->growth = 0.95;
+  run.speed(6.0, 32);
+  const double t0 = m->time;
+  int64_t food = m->players[0].res.get("food");
+  int drops = 0;
+  std::string left;
+  for (;;) {
+    co_await s.next_tick();
+    m = run.match();
+    if (m == nullptr) co_return;
+    const double t = m->time - t0;
+    Unit* u = unit_by_id(m, farmer_id);
+    Building* f = building_by_id(m, field_id);
+    const int64_t now = m->players[0].res.get("food");
+    if (now > food) ++drops;
+    food = now;
+    if (run.app().tick_count() % 300 == 0) {
+      Tester::line("  t=%d state %s job %s food %lld growth %.2f ripe %lld water %d", static_cast<int>(t),
+                   u != nullptr ? state_name(u->state) : "GONE", u != nullptr ? u->job.c_str() : "",
+                   static_cast<long long>(now), f != nullptr ? f->growth : 0.0,
+                   static_cast<long long>(f != nullptr ? f->ripe_food : 0), static_cast<int>(f != nullptr ? f->water_level : 0.0));
+    }
+    if (left.empty() && t > 2.0) {
+      if (u == nullptr) {
+        left = strf("t=%d farmer gone", static_cast<int>(t));
+      } else if (u->job != "farm" || u->job_id != field_id) {
+        left = strf("t=%d state %s job '%s'", static_cast<int>(t), state_name(u->state), u->job.c_str());
+      }
+    }
+    if (t >= 240.0) break;
+  }
+  run.speed(1.0, 8);
+  Tester::line("%s farmer stayed: %d food drops, left: %s", left.empty() && drops > 0 ? "PASS" : "FAIL", drops,
+               left.empty() ? "never" : left.c_str());
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -838,6 +914,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--siege-test", siege_test);
   Tester::add_scenario("--hero-test", hero_test);
   Tester::add_scenario("--result-test", result_test);
+  Tester::add_scenario("--farm-test", farm_test);
 }
 
 }  // namespace ewt
