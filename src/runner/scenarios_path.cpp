@@ -905,6 +905,70 @@ Routine farm_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ water
+
+std::string point_text(Vec2 p) {
+  if (!p.is_finite()) return "(inf, inf)";
+  return strf("(%lld, %lld)", static_cast<long long>(pmath::round_half_away(p.x)),
+              static_cast<long long>(pmath::round_half_away(p.y)));
+}
+
+Routine water_test(Run& run) {
+  RoutineScope& s = run.scope();
+  run.session().start_skirmish("easy", 4242);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  Building* castle = castle_of(*m, 0);
+  std::vector<Vec2> taps;
+  if (castle != nullptr) {
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * pmath::TAU / 8.0;
+      for (double r = 200.0; r < 2600.0; r += 40.0) {
+        const Cell c = WorldMap::cell_of(castle->pos + Vec2(pmath::cos(a), pmath::sin(a)) * r);
+        if (m->map.inside(c) && m->map.t_at(c) == WorldMap::WATER) {
+          taps.push_back(WorldMap::cell_center(c));
+          break;
+        }
+      }
+    }
+  }
+  Tester::line("water taps: %zu", taps.size());
+  const int64_t before = m->players[0].res.get("water");
+  std::vector<EntityId> pawns;
+  for (auto [id, u] : m->units_by_id) {
+    if (pawns.size() >= taps.size()) break;
+    if (u != nullptr && !u->dead && u->owner_id == 0 && u->is_pawn()) pawns.push_back(u->id);
+  }
+  for (size_t i = 0; i < pawns.size(); ++i) {
+    Value cmd = Command::with_ids("water_shore", 0, {pawns[i]});
+    cmd.set("pos", Value(taps[i]));
+    m->issue_command(cmd);
+  }
+  run.speed(4.0, 32);
+  co_await s.wait(90.0);
+  m = run.match();
+  if (m == nullptr) co_return;
+  run.speed(1.0, 8);
+  for (size_t i = 0; i < pawns.size(); ++i) {
+    Unit* u = unit_by_id(m, pawns[i]);
+    if (u == nullptr) {
+      Tester::line("  pawn %zu tap %s: gone", i, point_text(taps[i]).c_str());
+      continue;
+    }
+    Tester::line("  pawn %zu tap %s: state %s job '%s' cargo %lld pos %s fetch %s", i, point_text(taps[i]).c_str(),
+                 state_name(u->state), u->job.c_str(), static_cast<long long>(u->cargo), point_text(u->pos).c_str(),
+                 point_text(u->fetch_pos).c_str());
+  }
+  Tester::line("water %lld -> %lld", static_cast<long long>(before),
+               static_cast<long long>(m->players[0].res.get("water")));
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -915,6 +979,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--hero-test", hero_test);
   Tester::add_scenario("--result-test", result_test);
   Tester::add_scenario("--farm-test", farm_test);
+  Tester::add_scenario("--water-test", water_test);
 }
 
 }  // namespace ewt
