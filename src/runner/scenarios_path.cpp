@@ -969,6 +969,181 @@ Routine water_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ horses
+
+// The last whole second of the catcher phase that printed a trace line.
+int g_last_trace = -1;
+
+ResourceNode* herd_by_id(Match* m, EntityId id) {
+  if (m == nullptr) return nullptr;
+  ResourceNode* const* slot = m->sheep_by_id.find(id);
+  return slot != nullptr ? *slot : nullptr;
+}
+
+int64_t stable_horses(Match* m, EntityId id) {
+  Building* b = building_by_id(m, id);
+  return b != nullptr ? b->horses : 0;
+}
+
+Routine horse_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const std::string folder = Tester::value_after(run.args(), "--horse-test");
+  const char* trace_env = std::getenv("HORSE_TRACE");
+  const bool trace = trace_env != nullptr && std::string(trace_env) == "1";
+  run.session().start_skirmish("easy", 77);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  silence(*m);
+  int wild = 0;
+  for (auto [id, r] : m->sheep_by_id) wild += r != nullptr && r->res == "horse" ? 1 : 0;
+  Tester::line("wild horses on the map: %d", wild);
+  if (m->horde) {
+    m->horde->raids = false;
+    m->horde->refill = false;
+  }
+  std::vector<Entity*> camps;
+  for (Entity* e : m->actors()) {
+    if (e != nullptr && !e->dead && e->owner_id == Defs::GOBLINS) camps.push_back(e);
+  }
+  for (Entity* e : camps) {
+    if (auto* b = dynamic_cast<Building*>(e)) b->remove_from_map();
+    m->_remove(*e);
+  }
+  Building* castle = castle_of(*m, 0);
+  const std::optional<Cell> site = castle != nullptr ? ring_site(m->map, castle->cell, {3, 2}, 5, 13) : std::nullopt;
+  Building* stable = site ? m->spawn_building(0, "stable", *site, true) : nullptr;
+  if (stable == nullptr) {
+    Tester::line("FAIL caught a wild horse and led it to the Stable: no site for the Stable");
+    run.end(1);
+    co_return;
+  }
+  const EntityId stable_id = stable->id;
+  const Vec2 stable_pos = stable->pos;
+  ResourceNode* horse = m->nearest_wild_horse(stable_pos, 99999.0);
+  const EntityId horse_id = horse != nullptr ? horse->id : -1;
+
+  // Step one: a peasant catches a horse and leads it home.
+  if (horse == nullptr) {
+    Tester::line("FAIL caught a wild horse and led it to the Stable: no wild horse on the map");
+  } else {
+    if (!folder.empty()) {
+      if (CameraRig* cam = run.camera()) {
+        cam->zoom = 1.6;
+        cam->snap_to(horse->pos + Vec2(0.0, -30.0));
+      }
+      show_around(*m, horse->pos, 6.0);
+      co_await s.wait(0.6);
+      co_await run.shot(folder, "herd");
+      m = run.match();
+      if (m == nullptr) co_return;
+      horse = herd_by_id(m, horse_id);
+    }
+    const Vec2 near = horse != nullptr ? horse->pos : stable_pos;
+    Unit* catcher = m->spawn_unit(0, "pawn", usable_point(*m, near + Vec2(-200.0, 0.0), "the peasant"));
+    const EntityId catcher_id = catcher != nullptr ? catcher->id : -1;
+    if (catcher != nullptr) m->issue_command(target_command("catch", 0, {catcher_id}, horse_id));
+    run.speed(6.0, 32);
+    const double t0 = m->time;
+    bool led = false;
+    bool leading_shot = folder.empty();
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) co_return;
+      if (m->time - t0 >= 150.0 || stable_horses(m, stable_id) > 0) break;
+      ResourceNode* h = herd_by_id(m, horse_id);
+      if (h != nullptr && catcher_id >= 0 && h->led_by == catcher_id) led = true;
+      if (led && !leading_shot && m->time - t0 > 4.0) {
+        leading_shot = true;
+        run.speed(1.0, 8);
+        if (Unit* c = unit_by_id(m, catcher_id)) {
+          if (CameraRig* cam = run.camera()) cam->snap_to(c->pos + Vec2(0.0, -30.0));
+        }
+        co_await s.wait(0.4);
+        co_await run.shot(folder, "leading");
+        run.speed(6.0, 32);
+        continue;
+      }
+      co_await s.next_tick();
+    }
+    ResourceNode* h = herd_by_id(m, horse_id);
+    const bool left_map = (h == nullptr && led) || (h != nullptr && h->dead);
+    const int64_t n = stable_horses(m, stable_id);
+    Tester::line("%s caught a wild horse and led it to the Stable in %ds (horses %lld)",
+                 n == 1 && left_map ? "PASS" : "FAIL", static_cast<int>(m->time - t0), static_cast<long long>(n));
+  }
+
+  // Step two: the Stable's own catcher.
+  run.speed(6.0, 32);
+  m->issue_command(target_command("horses", 0, {}, stable_id));
+  co_await s.next_tick();
+  co_await s.next_tick();
+  m = run.match();
+  if (m == nullptr) co_return;
+  auto catchers = [&](Match* mm) {
+    std::vector<Unit*> out;
+    for (auto [id, u] : mm->units_by_id) {
+      if (u != nullptr && !u->dead && u->job == "horses") out.push_back(u);
+    }
+    return out;
+  };
+  {
+    Value states{Array()};
+    for (Unit* u : catchers(m)) states.push(Value(std::string(state_name(u->state))));
+    ResourceNode* h = m->nearest_wild_horse(stable_pos, 4000.0);
+    const std::string dist = h != nullptr ? strf("%d", static_cast<int>(h->pos.distance_to(stable_pos))) : "none";
+    Tester::line("   catchers %zu %s, nearest wild horse %s px", catchers(m).size(), TextCodec::encode(states).c_str(),
+                 dist.c_str());
+  }
+  const int64_t start_count = stable_horses(m, stable_id);
+  const double t1 = m->time;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    const double t = m->time - t1;
+    if (t >= 300.0 || stable_horses(m, stable_id) - start_count >= 2) break;
+    const std::vector<Unit*> cs = catchers(m);
+    const int sec = static_cast<int>(t);
+    if (trace && !cs.empty() && sec % 10 == 0 && sec != g_last_trace) {
+      g_last_trace = sec;
+      Unit* c = cs.front();
+      Building* st = building_by_id(m, stable_id);
+      ResourceNode* h = herd_by_id(m, c->catch_id);
+      const int to_horse = h != nullptr ? static_cast<int>(c->pos.distance_to(h->pos)) : -1;
+      const int led_by = h != nullptr ? static_cast<int>(h->led_by) : -9;
+      const int end_to_horse = h != nullptr && !c->path.empty() ? static_cast<int>(c->path.back().distance_to(h->pos)) : -1;
+      Tester::line("   t=%d %s job %s catch %lld to-stable %d dist %d led %d path %d/%zu end-to-horse %d", sec,
+                   state_name(c->state), c->job.c_str(), static_cast<long long>(c->catch_id),
+                   st != nullptr ? static_cast<int>(st->distance_from(c->pos)) : -1, to_horse, led_by, c->path_i,
+                   c->path.size(), end_to_horse);
+    }
+    co_await s.next_tick();
+  }
+  const int64_t rise = stable_horses(m, stable_id) - start_count;
+  Tester::line("%s Stable's horse catcher brought %lld more in %ds", rise >= 2 ? "PASS" : "FAIL",
+               static_cast<long long>(rise), static_cast<int>(m->time - t1));
+
+  // Step three: no breeding once the catchers stop.
+  std::vector<EntityId> ids;
+  for (Unit* u : catchers(m)) ids.push_back(u->id);
+  if (!ids.empty()) m->issue_command(Command::with_ids("stop", 0, ids));
+  co_await s.next_tick();
+  m = run.match();
+  if (m == nullptr) co_return;
+  const int64_t before = stable_horses(m, stable_id);
+  co_await s.wait(40.0);
+  m = run.match();
+  if (m == nullptr) co_return;
+  const int64_t after = stable_horses(m, stable_id);
+  run.speed(1.0, 8);
+  Tester::line("%s Stable does not breed: %lld -> %lld", before == after ? "PASS" : "FAIL",
+               static_cast<long long>(before), static_cast<long long>(after));
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -978,6 +1153,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--siege-test", siege_test);
   Tester::add_scenario("--hero-test", hero_test);
   Tester::add_scenario("--result-test", result_test);
+  Tester::add_scenario("--horse-test", horse_test);
   Tester::add_scenario("--farm-test", farm_test);
   Tester::add_scenario("--water-test", water_test);
 }
