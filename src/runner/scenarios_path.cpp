@@ -1144,6 +1144,171 @@ Routine horse_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ fields
+
+std::vector<EntityId> fields_of(Match& m, int owner, bool big_only) {
+  std::vector<EntityId> out;
+  for (auto [id, b] : m.buildings_by_id) {
+    if (b == nullptr || b->dead || b->def == nullptr || !b->def->farm) continue;
+    if (owner != -2 && b->owner_id != owner) continue;
+    if (big_only && b->kind != "big_farm") continue;
+    out.push_back(b->id);
+  }
+  return out;
+}
+
+Routine field_picture(Run& run, EntityId id, std::string folder, std::string name) {
+  Match* m = run.match();
+  Building* f = building_by_id(m, id);
+  if (f == nullptr || folder.empty()) co_return;
+  if (CameraRig* cam = run.camera()) cam->snap_to(f->pos);
+  if (auto* c = dynamic_cast<Controls*>(m->controls.get())) c->set_selection_ids({id});
+  show_around(*m, f->pos, 5.0);
+  co_await run.scope().wait(0.5);
+  co_await run.scope().next_frame();
+  co_await run.shot(folder, name);
+}
+
+Routine field_test(Run& run) {
+  RoutineScope& s = run.scope();
+  const char* shot_env = std::getenv("FIELD_SHOT");
+  const std::string folder = shot_env != nullptr ? shot_env : "";
+  run.session().start_skirmish("easy", 77);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  if (m->horde) m->horde->next_raid = std::numeric_limits<double>::infinity();
+  const std::vector<EntityId> all = fields_of(*m, -2, false);
+  const std::vector<EntityId> big = fields_of(*m, -2, true);
+  bool wild = true;
+  for (EntityId id : all) wild = wild && building_by_id(m, id)->owner_id == Defs::NEUTRAL;
+  Tester::line("%s fields on the map: %zu (%zu big), all wild: %s",
+               all.size() >= 8 && !big.empty() && wild ? "PASS" : "FAIL", all.size(), big.size(),
+               wild ? "true" : "false");
+
+  Building* castle = castle_of(*m, 0);
+  const EntityId castle_id = castle != nullptr ? castle->id : -1;
+  Building* field = castle != nullptr ? m->nearest_wild_field(castle->pos, 2000.0) : nullptr;
+  const double dist = field != nullptr ? field->pos.distance_to(castle->pos) : -1.0;
+  Tester::line("%s a small field by our castle: %s", field != nullptr && dist < 900.0 ? "PASS" : "FAIL",
+               field != nullptr ? strf("%d px", static_cast<int>(dist)).c_str() : "none");
+  const EntityId field_id = field != nullptr ? field->id : -1;
+  auto owner = [&](Match* mm) {
+    Building* f = building_by_id(mm, field_id);
+    return f != nullptr ? f->owner_id : -100;
+  };
+
+  if (field == nullptr) {
+    Tester::line("FAIL peasant claimed the field: no field to claim");
+    Tester::line("FAIL claimed field gives food: no field");
+    Tester::line("FAIL enemies trampled it back to wild: no field");
+    Tester::line("FAIL claimed it back: no field");
+  } else {
+    if (!folder.empty()) co_await field_picture(run, field_id, folder, "wild");
+    m = run.match();
+    if (m == nullptr) co_return;
+    Unit* pawn = first_pawn(*m, 0);
+    EntityId pawn_id = pawn != nullptr ? pawn->id : -1;
+    if (pawn == nullptr) Tester::line("   no peasant of ours to farm the field");
+    else m->issue_command(target_command("farm", 0, {pawn_id}, field_id));
+    run.speed(6.0, 32);
+    double t0 = m->time;
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) co_return;
+      if (owner(m) == 0 || m->time - t0 >= 40.0) break;
+      co_await s.next_tick();
+    }
+    Tester::line("%s peasant claimed the field in %ds", owner(m) == 0 ? "PASS" : "FAIL", static_cast<int>(m->time - t0));
+
+    const int64_t food0 = m->players[0].res.get("food");
+    if (Building* f = building_by_id(m, field_id)) {
+      f->growth = 0.95;
+      f->water_level = 80.0;
+    }
+    t0 = m->time;
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) co_return;
+      if (m->players[0].res.get("food") > food0 || m->time - t0 >= 30.0) break;
+      co_await s.next_tick();
+    }
+    const int64_t food1 = m->players[0].res.get("food");
+    Tester::line("%s claimed field gives food: %lld -> %lld", food1 > food0 ? "PASS" : "FAIL",
+                 static_cast<long long>(food0), static_cast<long long>(food1));
+    if (!folder.empty()) {
+      run.speed(1.0, 8);
+      co_await field_picture(run, field_id, folder, "claimed");
+      run.speed(6.0, 32);
+      m = run.match();
+      if (m == nullptr) co_return;
+    }
+
+    std::vector<EntityId> raiders;
+    if (Building* f = building_by_id(m, field_id)) {
+      if (m->players.size() >= 2) {
+        for (int i = 0; i < 4; ++i) {
+          const Vec2 at = usable_point(*m, f->pos + Vec2(-120.0 + 70.0 * i, 160.0), "a field warrior");
+          if (Unit* u = m->spawn_unit(1, "warrior", at)) raiders.push_back(u->id);
+        }
+        m->issue_command(target_command("attack", 1, raiders, field_id));
+      }
+    }
+    Building* home = building_by_id(m, castle_id);
+    if (Unit* p = unit_by_id(m, pawn_id); p != nullptr && home != nullptr) p->order_move(home->door() + Vec2(0.0, 80.0));
+    t0 = m->time;
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) co_return;
+      if (owner(m) != 0 || m->time - t0 >= 60.0) break;
+      co_await s.next_tick();
+    }
+    Building* f = building_by_id(m, field_id);
+    const bool on_map = f != nullptr;
+    Tester::line("%s enemies trampled it back to wild in %ds (still on the map: %s)",
+                 on_map && f->owner_id == Defs::NEUTRAL ? "PASS" : "FAIL", static_cast<int>(m->time - t0),
+                 on_map ? "true" : "false");
+
+    for (EntityId id : raiders) {
+      if (Unit* u = unit_by_id(m, id)) m->_remove(*u);
+    }
+    if (unit_by_id(m, pawn_id) == nullptr) {
+      Unit* next = first_pawn(*m, 0);
+      pawn_id = next != nullptr ? next->id : -1;
+    }
+    if (pawn_id >= 0) m->issue_command(target_command("farm", 0, {pawn_id}, field_id));
+    t0 = m->time;
+    for (;;) {
+      m = run.match();
+      if (m == nullptr) co_return;
+      if (owner(m) == 0 || m->time - t0 >= 40.0) break;
+      co_await s.next_tick();
+    }
+    Tester::line("%s claimed it back in %ds", owner(m) == 0 ? "PASS" : "FAIL", static_cast<int>(m->time - t0));
+  }
+
+  const double t9 = m->time;
+  for (;;) {
+    m = run.match();
+    if (m == nullptr) co_return;
+    if (!fields_of(*m, 1, false).empty() || m->time - t9 >= 120.0) break;
+    co_await s.next_tick();
+  }
+  const std::vector<EntityId> theirs = fields_of(*m, 1, false);
+  Tester::line("%s the AI claimed %zu field(s) by t=%d", theirs.empty() ? "FAIL" : "PASS", theirs.size(),
+               static_cast<int>(m->time));
+  if (!folder.empty()) {
+    run.speed(1.0, 8);
+    if (!theirs.empty()) co_await field_picture(run, theirs.front(), folder, "ai_field");
+    if (!big.empty()) co_await field_picture(run, big.front(), folder, "big_field");
+  }
+  run.speed(1.0, 8);
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -1155,6 +1320,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--result-test", result_test);
   Tester::add_scenario("--horse-test", horse_test);
   Tester::add_scenario("--farm-test", farm_test);
+  Tester::add_scenario("--field-test", field_test);
   Tester::add_scenario("--water-test", water_test);
 }
 
