@@ -12,6 +12,9 @@
 #include "app/main_scene.h"
 #include "app/match_scene.h"
 #include "app/network_wiring.h"
+#include "net/chat_box_part.h"
+#include "ui/hud.h"
+#include "app/online_lobby_driver.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -69,6 +72,16 @@ int main(int argc, char** argv) {
     auto scene = std::make_unique<ewt::MatchScene>(set_up);
     scene->session = the_session;
     scene->worst_ping = [&network] { return static_cast<int>(network.net().worst_ping()); };
+    // The compact chat box of network matches (the HUD builds it only in those).
+    if (ewt::Hud* hud = scene->hud()) {
+      ewt::ChatBox::Env chat;
+      chat.net = &network.net();
+      chat.voice = &network.voice();
+      chat.voice_mode = [&the_session] { return the_session != nullptr ? the_session->voice_mode : std::string("ptt"); };
+      ewt::MatchScene* ms = scene.get();
+      chat.text_focus = [ms](bool on) { ms->cam.text_focus = on; };
+      hud->add_part("chat", std::make_unique<ewt::ChatBoxPart>(std::move(chat)));
+    }
     return scene;
   };
   ewt::MainScene::Services title;
@@ -78,6 +91,8 @@ int main(int argc, char** argv) {
   title.debug_build = true;
 #endif
   title.sandbox_row = std::getenv("EWT_SANDBOX") != nullptr;
+  title.net = &network.net();
+  title.voice = &network.voice();
   // Every later return to the title builds the same screen (it reads no
   // switches again).
   ewt::MainScene::Services* shared_title = &title;
@@ -87,6 +102,9 @@ int main(int argc, char** argv) {
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;
+  title.lobby = [&app, &network, &s]() -> std::unique_ptr<ewt::LobbyDriver> {
+    return std::make_unique<ewt::OnlineLobbyDriver>(*app, network.net(), s);
+  };
   network.attach(s, updates);
   // The scenario runner: the title hands it the switches once per run.
   ewt::Tester::init({app.get(), &s, &sfx});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/lobby_shots.h"
 #include "app/title_match.h"
 #include "app/title_screen.h"
 #include "core/console.h"
@@ -130,6 +131,8 @@ void MainScene::build_title() {
   env.session = services_.session;
   env.updates = services_.updates;
   env.sandbox_row = services_.sandbox_row;
+  env.net = services_.net;
+  env.voice = services_.voice;
   title_ = std::make_unique<TitleScreen>(env);
 }
 

@@ -31,6 +31,8 @@ class Session;
 class Sfx;
 class TitleMatch;
 class TitleScreen;
+class Net;
+class Voice;
 
 class MainScene : public Scene {
  public:
@@ -53,6 +55,8 @@ class MainScene : public Scene {
     std::vector<std::string> args;  // the user's switches
     bool debug_build = false;
     bool sandbox_row = false;  // EWT_SANDBOX set and not a phone or tablet build
+    Net* net = nullptr;        // online play; null: none in this run
+    Voice* voice = nullptr;
     Runner runner;
     // The online menu's side of the lobby screenshot mode; empty until it is
     // part of the build.

@@ -67,6 +67,8 @@ void NetworkWiring::attach(Session& session, Updates& updates) {
   // The match (and its lockstep) is built inside the handler, so the turns
   // that arrive in the same poll find it.
   connections_.push_back(net_->started.connect([this](const Value& setup) {
+    // One match per lobby: a repeated start while that match runs is ignored.
+    if (session_->mode == "net" && session_->net_setup.is_dict()) return;
     lockstep_session_->new_game();
     session_->start_net(setup);
   }));

@@ -1,8 +1,12 @@
 #include "app/title_screen.h"
 
+#include "sound/sfx.h"
+#include "ui/unit_tree.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "net/online_menu.h"
 #include "platform/app.h"
 #include "platform/canvas.h"
 #include "platform/gui_grid.h"
@@ -12,7 +16,9 @@
 #include "session/session.h"
 #include "session/updates.h"
 #include "sim/save/save_game.h"
+#include "sound/sfx.h"
 #include "ui/ui.h"
+#include "ui/unit_tree.h"
 
 namespace ewt {
 
@@ -29,6 +35,24 @@ void each_button(const gui::Widget& w, const std::function<void(gui::Button&)>& 
 }
 
 }  // namespace
+
+// The title's menu operations as the online menu sees them.
+class TitleScreen::OnlineHost final : public OnlineMenuHost {
+ public:
+  explicit OnlineHost(TitleScreen& t) : t_(t) {}
+  void _clear_menu() override { t_._clear_menu(); }
+  gui::Button& _add(const std::string& text, std::function<void()> action, int row) override {
+    return t_._add(text, std::move(action), row);
+  }
+  void _toast(const std::string& text) override { t_._toast(text); }
+  void _main_menu() override { t_._main_menu(); }
+  gui::Box& menu() override { return *t_.menu; }
+  gui::Widget& ui() override { return t_.ui.base(); }
+  gui::Widget* logo() override { return t_.logo; }
+
+ private:
+  TitleScreen& t_;
+};
 
 TitleScreen::TitleScreen(Env env) : env_(env) {
   gui::Widget& base = ui.base();
@@ -67,6 +91,7 @@ TitleScreen::TitleScreen(Env env) : env_(env) {
 
 TitleScreen::~TitleScreen() {
   *alive_ = false;
+  online_.reset();
   updates_changed_.disconnect();
   ui.detach();
 }
@@ -186,7 +211,18 @@ void TitleScreen::_main_menu() {
   }
   if (s->has_story("mission1")) _add("Campaign", [this] { campaign_menu(); });
   _add("Skirmish", [this] { skirmish_menu(); });
+  if (env_.net != nullptr) _add("Online", [this] { online_menu(); }, 3);
   _add("Settings", [this] { settings_menu(); }, 2);
+  _add("Unit Tree", [this] { open_unit_tree(); }, 2);
+}
+
+void TitleScreen::open_unit_tree() {
+  if (tree_ && !tree_->closed()) return;
+  tree_ = std::make_unique<TrainingTree>(TrainingTree::faction_for(nullptr, "title"));
+  tree_->play_sound = [](const std::string& name) {
+    if (Sfx* sfx = Sfx::instance()) sfx->play(name);
+  };
+  if (env_.app != nullptr) tree_->attach(env_.app->input());
 }
 
 void TitleScreen::campaign_menu() {
@@ -393,6 +429,24 @@ void TitleScreen::settings_menu() {
   _add("Back", [this] { _main_menu(); }, 1);
 }
 
+// ---------------------------------------------------------------- online
+
+void TitleScreen::online_menu() {
+  if (env_.net == nullptr || env_.session == nullptr) return;
+  if (!online_) {
+    online_host_ = std::make_unique<OnlineHost>(*this);
+    OnlineMenu::Env e;
+    e.host = online_host_.get();
+    e.net = env_.net;
+    e.voice = env_.voice;
+    e.session = env_.session;
+    e.updates = env_.updates;
+    if (env_.app != nullptr) e.input = &env_.app->input();
+    online_ = std::make_unique<OnlineMenu>(e);
+  }
+  online_->page();
+}
+
 // ---------------------------------------------------------------- per frame
 
 std::vector<std::string> TitleScreen::menu_captions() const {
@@ -415,12 +469,21 @@ void TitleScreen::frame(double dt) {
     toast_t_ += dt;
     toast_->alpha = toast_t_ <= TOAST_HOLD ? 1.0 : std::max(0.0, 1.0 - (toast_t_ - TOAST_HOLD) / TOAST_FADE);
   }
+  if (online_) online_->frame(dt);
   ui.frame(dt);
+  if (tree_) {
+    tree_->frame(dt);
+    if (tree_->gone()) tree_.reset();
+  }
 }
 
 void TitleScreen::draw(Canvas& canvas) {
   ui.set_view_size(canvas.size());
   ui.draw(canvas);
+  if (tree_) {
+    tree_->screen = canvas.size();
+    tree_->draw(canvas);
+  }
 }
 
 }  // namespace ewt

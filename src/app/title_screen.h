@@ -29,8 +29,13 @@ namespace ewt {
 
 class App;
 class Canvas;
+class Net;
+class OnlineMenu;
 class Session;
 class Updates;
+class Voice;
+
+class TrainingTree;
 
 class TitleScreen {
  public:
@@ -39,6 +44,8 @@ class TitleScreen {
     Session* session = nullptr;
     Updates* updates = nullptr;
     bool sandbox_row = false;  // EWT_SANDBOX set, not a phone or tablet build
+    Net* net = nullptr;        // null: no online play in this run
+    Voice* voice = nullptr;
   };
   struct RowItem {
     std::string text;
@@ -72,6 +79,12 @@ class TitleScreen {
   void campaign_menu();
   void skirmish_menu();
   void settings_menu();
+  // Creates the online menu on first use and shows its first page.
+  void online_menu();
+  // The unit tree screen over the title (human names and pictures).
+  void open_unit_tree();
+  TrainingTree* unit_tree() const { return tree_.get(); }
+  OnlineMenu* online() const { return online_.get(); }
 
   // Shows or hides the update button and names the version.
   void refresh_update_button();
@@ -98,6 +111,10 @@ class TitleScreen {
   gui::Button* update_button_ = nullptr;
   double toast_t_ = 0.0;
   Connection updates_changed_;
+  class OnlineHost;
+  std::unique_ptr<OnlineHost> online_host_;
+  std::unique_ptr<OnlineMenu> online_;  // freed before the layer it draws into
+  std::unique_ptr<TrainingTree> tree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -27,7 +27,9 @@ bool typed_or_missing(const Value& msg, const char* key, Value::Type type) {
 NetPeer peer_from(const Value& v) {
   NetPeer p;
   p.name = net_text::clean_name(v.get_string("name", "Player"));
-  p.faction = net_text::clean_name(v.get_string("faction", "human"), "human");
+  p.faction = v.get_string("faction", "human");
+  // A faction this game does not know would make every start fail: read it as the default.
+  if (p.faction != "human" && p.faction != "goblin") p.faction = "human";
   p.ready = v.get_bool("ready", false);
   p.build = v.get_int("build", 1);
   return p;

@@ -174,6 +174,8 @@ class Net : public Service {
   bool active() const { return stream_ != nullptr; }
   bool connected() const { return connected_; }  // HELLO sent
   bool is_host() const { return my_slot == 0; }
+  // The room relay used when the server setting is blank.
+  const std::string& default_server() const { return options_.default_server; }
   static bool web();
 
   // --- LAN ---

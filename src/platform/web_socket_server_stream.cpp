@@ -1,6 +1,7 @@
 #include "platform/web_socket_server_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace ewt {
@@ -40,17 +41,13 @@ void WebSocketServerStream::take_in() {
     state_ = State::OPEN;
     bytes = head_.substr(head.length);
     head_.clear();
-    if (!out_pending_.empty()) write(nullptr, 0);
+    if (frames_.unsent() > 0) write(nullptr, 0);
   }
   std::vector<WebSocketCodec::Message> msgs;
   const bool ok = codec_.feed(bytes, msgs);
   for (WebSocketCodec::Message& m : msgs) {
     if (m.kind == WebSocketCodec::Binary) {
-      const uint32_t n = static_cast<uint32_t>(m.data.size());
-      const uint8_t h[4] = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                            static_cast<uint8_t>(n)};
-      in_.insert(in_.end(), h, h + 4);
-      in_.insert(in_.end(), m.data.begin(), m.data.end());
+      frames_.push(m.data);
     } else if (m.kind == WebSocketCodec::Ping) {
       const std::string pong = codec_.encode(WebSocketCodec::Pong, m.data);
       inner_->write(reinterpret_cast<const uint8_t*>(pong.data()), pong.size());
@@ -81,21 +78,15 @@ ByteStream::State WebSocketServerStream::poll() {
     if (remote_closed_ || now_ms_ > since_ms_ + HANDSHAKE_MS) end(Failure::HANDSHAKE);
     return state_;
   }
-  if (remote_closed_ && in_pos_ >= in_.size()) end(Failure::LOST);
+  if (remote_closed_ && frames_.inbox_empty()) end(Failure::LOST);
   return state_;
 }
 
 ByteStream::ReadResult WebSocketServerStream::read(std::vector<uint8_t>& out, size_t max) {
   ReadResult r;
   if (state_ == State::OPEN) take_in();
-  const size_t n = std::min(max, in_.size() - in_pos_);
-  out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(in_pos_),
-             in_.begin() + static_cast<std::ptrdiff_t>(in_pos_ + n));
-  in_pos_ += n;
-  r.bytes = n;
-  if (in_pos_ >= in_.size()) {
-    in_.clear();
-    in_pos_ = 0;
+  r.bytes = frames_.read(out, max);
+  if (frames_.inbox_empty()) {
     if (remote_closed_) end(Failure::LOST);
     r.closed = state_ == State::CLOSED;
   }
@@ -104,19 +95,13 @@ ByteStream::ReadResult WebSocketServerStream::read(std::vector<uint8_t>& out, si
 
 void WebSocketServerStream::write(const uint8_t* data, size_t size) {
   if (state_ == State::CLOSED) return;
-  if (data != nullptr) out_pending_.insert(out_pending_.end(), data, data + size);
+  if (data != nullptr) frames_.write(data, size);
   if (state_ != State::OPEN) return;
-  size_t at = 0;
-  while (out_pending_.size() - at >= 4) {
-    const uint32_t n = (static_cast<uint32_t>(out_pending_[at]) << 24) | (static_cast<uint32_t>(out_pending_[at + 1]) << 16) |
-                       (static_cast<uint32_t>(out_pending_[at + 2]) << 8) | out_pending_[at + 3];
-    if (out_pending_.size() - at - 4 < n) break;
-    const std::string msg = codec_.encode(
-        WebSocketCodec::Binary, std::string_view(reinterpret_cast<const char*>(out_pending_.data() + at + 4), n));
+  frames_.send_whole(SIZE_MAX, [this](std::string_view body) {
+    const std::string msg = codec_.encode(WebSocketCodec::Binary, body);
     inner_->write(reinterpret_cast<const uint8_t*>(msg.data()), msg.size());
-    at += 4 + n;
-  }
-  out_pending_.erase(out_pending_.begin(), out_pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  });
 }
 
 void WebSocketServerStream::shutdown_write() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_stream.h"
+#include "platform/message_frames.h"
 #include "platform/web_socket_codec.h"
 
 namespace ewt {
@@ -53,9 +54,7 @@ class WebSocketServerStream : public ByteStream {
   uint64_t since_ms_;
   uint64_t now_ms_;
   std::vector<uint8_t> raw_;         // bytes read from inner_
-  std::vector<uint8_t> in_;          // messages, framed, not yet read
-  size_t in_pos_ = 0;
-  std::vector<uint8_t> out_pending_;  // frames written, not yet whole
+  MessageFrames frames_;
   bool remote_closed_ = false;
 };
 

@@ -57,13 +57,7 @@ ByteStream::State WebSocketStream::poll() {
   const WebSocketClient::State st = client_->poll();
   std::vector<std::string> msgs;
   client_->take(msgs);
-  for (const std::string& m : msgs) {
-    const uint32_t n = static_cast<uint32_t>(m.size());
-    const uint8_t head[4] = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                             static_cast<uint8_t>(n)};
-    in_.insert(in_.end(), head, head + 4);
-    in_.insert(in_.end(), m.begin(), m.end());
-  }
+  for (const std::string& m : msgs) frames_.push(m);
   switch (st) {
     case WebSocketClient::State::Handshaking:
       break;
@@ -82,20 +76,14 @@ ByteStream::State WebSocketStream::poll() {
       }
       break;
   }
-  if (remote_closed_ && in_pos_ >= in_.size()) end(Failure::LOST);
+  if (remote_closed_ && frames_.inbox_empty()) end(Failure::LOST);
   return state_;
 }
 
 ByteStream::ReadResult WebSocketStream::read(std::vector<uint8_t>& out, size_t max) {
   ReadResult r;
-  const size_t n = std::min(max, in_.size() - in_pos_);
-  out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(in_pos_),
-             in_.begin() + static_cast<std::ptrdiff_t>(in_pos_ + n));
-  in_pos_ += n;
-  r.bytes = n;
-  if (in_pos_ >= in_.size()) {
-    in_.clear();
-    in_pos_ = 0;
+  r.bytes = frames_.read(out, max);
+  if (frames_.inbox_empty()) {
     if (remote_closed_) end(Failure::LOST);
     r.closed = state_ == State::CLOSED;
   }
@@ -103,33 +91,22 @@ ByteStream::ReadResult WebSocketStream::read(std::vector<uint8_t>& out, size_t m
 }
 
 void WebSocketStream::send_frames() {
-  size_t at = 0;
-  while (state_ == State::OPEN && pending_out_.size() - at >= 4) {
-    const uint32_t n = (static_cast<uint32_t>(pending_out_[at]) << 24) | (static_cast<uint32_t>(pending_out_[at + 1]) << 16) |
-                       (static_cast<uint32_t>(pending_out_[at + 2]) << 8) | pending_out_[at + 3];
-    if (n > WebSocketCodec::MAX_MESSAGE) {
-      end(Failure::LOST);
-      break;
-    }
-    if (pending_out_.size() - at - 4 < n) break;
-    const std::string_view body(reinterpret_cast<const char*>(pending_out_.data() + at + 4), n);
-    if (!client_->send(body)) {
-      end(Failure::LOST);  // the queue is full: the connection cannot keep up
-      break;
-    }
-    at += 4 + n;
+  if (state_ != State::OPEN) return;
+  // A frame too large for one message, or a full queue: the connection
+  // cannot keep up.
+  if (!frames_.send_whole(WebSocketCodec::MAX_MESSAGE, [this](std::string_view body) { return client_->send(body); })) {
+    end(Failure::LOST);
   }
-  pending_out_.erase(pending_out_.begin(), pending_out_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void WebSocketStream::write(const uint8_t* data, size_t size) {
   if (state_ == State::CLOSED) return;
-  if (pending_out_.size() + size > WebSocketClient::MAX_QUEUED_BYTES + 4) {
+  if (frames_.unsent() + size > WebSocketClient::MAX_QUEUED_BYTES + 4) {
     end(Failure::LOST);
     return;
   }
-  pending_out_.insert(pending_out_.end(), data, data + size);
-  if (state_ == State::OPEN) send_frames();
+  frames_.write(data, size);
+  send_frames();
 }
 
 void WebSocketStream::shutdown_write() {

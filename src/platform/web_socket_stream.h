@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/byte_stream.h"
+#include "platform/message_frames.h"
 #include "platform/tcp_stream.h"
 #include "platform/tls_session.h"
 #include "platform/web_socket_client.h"
@@ -34,7 +35,7 @@ class WebSocketStream : public ByteStream {
   Failure failure() const override { return failure_; }
   ReadResult read(std::vector<uint8_t>& out, size_t max) override;
   void write(const uint8_t* data, size_t size) override;
-  size_t queued() const override { return client_ ? client_->queued_bytes() : pending_out_.size(); }
+  size_t queued() const override { return client_ ? client_->queued_bytes() : frames_.unsent(); }
   void set_no_delay(bool on) override { tcp_->set_no_delay(on); }
   void shutdown_write() override;
   void close() override;
@@ -53,9 +54,7 @@ class WebSocketStream : public ByteStream {
   std::unique_ptr<WebSocketClient> client_;
   State state_ = State::CONNECTING;
   Failure failure_ = Failure::NONE;
-  std::vector<uint8_t> pending_out_;  // written frames not yet cut into messages
-  std::vector<uint8_t> in_;           // received messages, framed, not yet read
-  size_t in_pos_ = 0;
+  MessageFrames frames_;
   bool remote_closed_ = false;
 };
 

@@ -1,11 +1,17 @@
 #include "runner/scenarios.h"
 
+#include "runner/scenario_kit.h"
 #include "runner/scenarios_path.h"
+#include "runner/scenarios_pictures.h"
 
 namespace ewt {
 
 // One line per family, in the order of the switch chain's families.
 void add_all_scenarios() {
+  add_picture_scenarios();
+  add_village_scenarios();
+  add_combat_scenarios();
+  add_balance_scenarios();
   add_path_scenarios();
 }
 

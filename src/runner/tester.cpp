@@ -269,6 +269,12 @@ void Tester::add_scenario(const std::string& sw, Scenario scenario) { g_scenario
 
 bool Tester::has_scenario(const std::string& sw) { return g_scenarios.count(sw) > 0; }
 
+void Tester::rearm_watchdog() {
+  if (!g_watchdog) return;
+  g_watchdog->stop();
+  g_watchdog = std::make_unique<Watchdog>(watchdog_seconds());
+}
+
 void Tester::vline(const char* fmt, va_list ap) {
   const std::string text = vstrf(fmt, ap);
   if (text.rfind("FAIL ", 0) == 0) ++g_fails;

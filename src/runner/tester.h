@@ -66,6 +66,9 @@ class Tester {
   // Scenarios of later families register here (before start()).
   static void add_scenario(const std::string& sw, Scenario scenario);
   static bool has_scenario(const std::string& sw);
+  // Starts the watchdog's time again (a run made of long independent parts,
+  // such as the balance table, re-arms it per part).
+  static void rearm_watchdog();
 
   // --- output ---
   static void line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

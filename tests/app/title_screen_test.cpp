@@ -20,8 +20,8 @@
 #include "platform/app.h"
 #include "platform/audio_mixer.h"
 #include "platform/canvas.h"
-#include "platform/headless_app.h"
 #include "platform/gui_slider.h"
+#include "platform/headless_app.h"
 #include "platform/image.h"
 #include "session/session.h"
 #include "session/settings_file.h"
@@ -32,6 +32,7 @@
 #include "sound/builtin_sounds.h"
 #include "sound/sfx.h"
 #include "ui/ui.h"
+#include "ui/unit_tree.h"
 #include "world/builtin_assets.h"
 
 namespace ewt {
@@ -186,8 +187,18 @@ class Title : public ::testing::Test {
 
 TEST_F(Title, TheMainMenuOffersWhatThisBuildHas) {
   show(start({}));
-  // No tutorial, campaign, online play or unit tree in this build yet.
-  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"Skirmish", "Settings"}));
+  // No tutorial, campaign or online play in this test's build.
+  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"Skirmish", "Settings", "Unit Tree"}));
+  // The unit tree opens over the title once, however often it is pressed.
+  title().find_button("Unit Tree")->on_pressed();
+  TrainingTree* tree = title().unit_tree();
+  ASSERT_NE(tree, nullptr);
+  title().find_button("Unit Tree")->on_pressed();
+  EXPECT_EQ(title().unit_tree(), tree);
+  EXPECT_EQ(tree->model().faction, "human");
+  tree->close(false);
+  frames(2);
+  EXPECT_EQ(title().unit_tree(), nullptr);
   save_a_game();
   title()._main_menu();
   frames(1);
@@ -208,7 +219,7 @@ TEST_F(Title, HowToPlayAndItsTipWhileTheTutorialIsUnfinished) {
   session_->tips_seen.set("tutorial_started", Value(true));  // the first launch is behind us
   ASSERT_NE(show(s), nullptr);
   frames(1);
-  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"How to Play", "Skirmish", "Settings"}));
+  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"How to Play", "Skirmish", "Settings", "Unit Tree"}));
   EXPECT_EQ(title().toast_text(), TitleScreen::NEWCOMER_TIP);
   session_->progress.tutorial = true;
   title()._toast("");
@@ -271,7 +282,7 @@ TEST_F(Title, SkirmishChoicesAreKeptAsThePartSaysAndShowTheirValue) {
   const StoredSettings stored = on_disk();
   EXPECT_EQ(stored.map_size, "large");
   click("Back");
-  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"Skirmish", "Settings"}));
+  EXPECT_EQ(title().menu_captions(), (std::vector<std::string>{"Skirmish", "Settings", "Unit Tree"}));
 }
 
 TEST_F(Title, AMenuSkirmishAndBackToTheTitle) {
