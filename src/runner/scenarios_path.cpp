@@ -1309,6 +1309,109 @@ Routine field_test(Run& run) {
   run.end(0);
 }
 
+// ------------------------------------------------------------ goblin pictures
+
+// Everything in view for a picture: the explored cells are forgotten and one
+// watched spot covers the whole map, so every update sees it all.
+void show_everything(Match& m) {
+  auto* fog = dynamic_cast<Fog*>(m.fog.get());
+  if (fog == nullptr) return;
+  std::fill(fog->seen.begin(), fog->seen.end(), uint8_t{0});
+  const Vec2 size = m.map.world_size();
+  const double cells = std::hypot(m.map.width(), m.map.height());
+  fog->add_watched(size * 0.5, cells);
+}
+
+Routine goblin_shots(Run& run) {
+  RoutineScope& s = run.scope();
+  const std::string folder = Tester::value_after(run.args(), "--goblin-shots");
+  if (folder.empty()) {
+    Tester::line("FAIL --goblin-shots needs a folder");
+    run.end(1);
+    co_return;
+  }
+  run.session().enemy_faction = "goblin";
+  run.session().start_skirmish("easy", 77, 1);
+  co_await run.two_frames();
+  Match* m = opened(run);
+  if (m == nullptr) {
+    run.end(1);
+    co_return;
+  }
+  Value factions{Array()};
+  for (const PlayerState& p : m->players) factions.push(Value(p.faction));
+  Tester::line("factions: %s", TextCodec::encode(factions).c_str());
+  if (m->players.size() >= 2) {
+    ResourceBundle& res = m->players[1].res;
+    res.set("wood", 3000);
+    res.set("gold", 1500);
+    res.set("food", 2000);
+    res.set("water", 800);
+  }
+  run.speed(8.0, 16);
+  co_await s.wait(300.0);
+  run.speed(1.0, 8);
+  m = run.match();
+  if (m == nullptr) co_return;
+  show_everything(*m);
+  Value kinds{Array()};
+  std::vector<std::string> seen_kinds;
+  for (auto [id, b] : m->buildings_by_id) {
+    if (b == nullptr || b->dead || b->owner_id != 1) continue;
+    if (std::find(seen_kinds.begin(), seen_kinds.end(), b->kind) != seen_kinds.end()) continue;
+    seen_kinds.push_back(b->kind);
+    kinds.push(Value(b->kind));
+  }
+  Tester::line("goblin clan buildings: %s", TextCodec::encode(kinds).c_str());
+  if (Building* gc = castle_of(*m, 1)) {
+    if (CameraRig* cam = run.camera()) {
+      cam->zoom = 0.75;
+      cam->snap_to(gc->pos + Vec2(0.0, 60.0));
+    }
+    co_await s.wait(0.6);
+    co_await run.shot(folder, "goblin_base");
+    m = run.match();
+    if (m == nullptr) co_return;
+  }
+  Building* ours = castle_of(*m, 0);
+  if (ours == nullptr || m->players.size() < 2) {
+    Tester::line("FAIL goblin units: no castle of ours to stand them by");
+    run.end(1);
+    co_return;
+  }
+  const Vec2 spot = ours->pos + Vec2(-260.0, 260.0);
+  auto place = [&](int clan, const char* kind, Vec2 at, bool stop, bool mounted) -> Unit* {
+    Unit* u = m->spawn_unit(clan, kind, usable_point(*m, at, kind));
+    if (u == nullptr) return nullptr;
+    if (stop) u->order_stop();
+    if (mounted) u->mount();
+    return u;
+  };
+  static const char* row_kinds[] = {"pawn", "warrior", "archer", "monk", "lancer", "warrior"};
+  Value names{Array()};
+  for (int i = 0; i < 6; ++i) {
+    if (Unit* u = place(1, row_kinds[i], spot + Vec2(90.0 * i, 0.0), true, i == 5)) names.push(Value(u->display_name()));
+  }
+  place(0, "lancer", spot + Vec2(80.0, 170.0), true, true);
+  Unit* their_lancer = place(1, "lancer", spot + Vec2(260.0, 170.0), true, true);
+  Unit* k0 = place(0, "king", spot + Vec2(-120.0, 330.0), true, false);
+  Unit* k1 = place(1, "king", spot + Vec2(200.0, 360.0), true, false);
+  Tester::line("heroes: %s, %s", k0 != nullptr ? k0->display_name().c_str() : "none",
+               k1 != nullptr ? k1->display_name().c_str() : "none");
+  Unit* runner = place(0, "lancer", spot + Vec2(440.0, 170.0), false, true);
+  m->paused = true;
+  if (runner != nullptr) runner->anim = "run";
+  if (their_lancer != nullptr) their_lancer->facing_left = true;
+  if (CameraRig* cam = run.camera()) {
+    cam->zoom = 1.15;
+    cam->snap_to(spot + Vec2(200.0, 140.0));
+  }
+  co_await s.wait(0.6);
+  co_await run.shot(folder, "goblin_units");
+  Tester::line("names: %s", TextCodec::encode(names).c_str());
+  run.end(0);
+}
+
 }  // namespace
 
 void add_path_scenarios() {
@@ -1317,6 +1420,7 @@ void add_path_scenarios() {
   Tester::add_scenario("--raider-test", raider_test);
   Tester::add_scenario("--siege-test", siege_test);
   Tester::add_scenario("--hero-test", hero_test);
+  Tester::add_scenario("--goblin-shots", goblin_shots);
   Tester::add_scenario("--result-test", result_test);
   Tester::add_scenario("--horse-test", horse_test);
   Tester::add_scenario("--farm-test", farm_test);
