@@ -88,6 +88,21 @@ bool no_early_end(bool game_over, const std::vector<bool>& defeated) {
   return std::none_of(defeated.begin(), defeated.end(), [](bool d) { return d; });
 }
 
+bool has_new_id(const std::vector<int64_t>& before, const std::vector<int64_t>& now) {
+  return std::any_of(now.begin(), now.end(),
+                     [&](int64_t id) { return std::find(before.begin(), before.end(), id) == before.end(); });
+}
+
+std::string aura_line(std::optional<bool> close_near, std::optional<bool> far_near) {
+  if (!close_near || !far_near) {
+    return strf("FAIL hero aura: %s", !close_near && !far_near ? "neither soldier is there"
+                                      : !close_near            ? "no close soldier (no hero to stand by)"
+                                                               : "no far soldier");
+  }
+  return strf("%s hero aura: close soldier %s, far soldier %s", *close_near && !*far_near ? "PASS" : "FAIL",
+              *close_near ? "true" : "false", *far_near ? "true" : "false");
+}
+
 namespace {
 
 // ------------------------------------------------------------ shared steps
@@ -704,9 +719,7 @@ Routine siege_test(Run& run) {
   for (;;) {
     m = run.match();
     if (m == nullptr) co_return;
-    for (EntityId id : siege_ids(*m, 0)) {
-      if (std::find(before.begin(), before.end(), id) == before.end()) crewed = true;
-    }
+    crewed = has_new_id(before, siege_ids(*m, 0));
     if (crewed || m->time - c0 >= 60.0) break;
     co_await s.next_tick();
   }
@@ -798,14 +811,9 @@ Routine hero_test(Run& run) {
   if (m == nullptr) co_return;
   Unit* close = unit_by_id(m, close_id);
   Unit* far = unit_by_id(m, far_id);
-  if (close == nullptr || far == nullptr) {
-    Tester::line("FAIL hero aura: %s", close == nullptr && far == nullptr ? "neither soldier is there"
-                                       : close == nullptr                  ? "no close soldier (no hero to stand by)"
-                                                                           : "no far soldier");
-  } else {
-    Tester::line("%s hero aura: close soldier %s, far soldier %s", close->near_hero && !far->near_hero ? "PASS" : "FAIL",
-                 close->near_hero ? "true" : "false", far->near_hero ? "true" : "false");
-  }
+  Tester::line("%s", aura_line(close != nullptr ? std::optional<bool>(close->near_hero) : std::nullopt,
+                               far != nullptr ? std::optional<bool>(far->near_hero) : std::nullopt)
+                         .c_str());
 
   if (want_shot) {
     king = hero_of(m, 0);

@@ -3,7 +3,9 @@
 // ("--gap-test"), six quick orders to an army ("--click-test") and three
 // computer clans that must not end the match early ("--result-test").
 // The judgements are plain functions so the unit tests can feed them.
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/geometry.h"
@@ -44,5 +46,14 @@ inline constexpr double CLICK_STILL_PX = 0.5;
 // The no-early-end check: the match must still run and no clan may have
 // been defeated.
 bool no_early_end(bool game_over, const std::vector<bool>& defeated);
+
+// Crewing: an id in `now` that was not in `before` (an engine lost on the
+// way neither ends nor hides the wait).
+bool has_new_id(const std::vector<int64_t>& before, const std::vector<int64_t>& now);
+
+// The aura check's line from whether each soldier stands in the hero's aura
+// (nothing when that soldier is not there): PASS only when both are there,
+// the close one is in it and the far one is not.
+std::string aura_line(std::optional<bool> close_near, std::optional<bool> far_near);
 
 }  // namespace ewt

@@ -115,3 +115,34 @@ TEST(NoEarlyEnd, GameOverOrAnyDefeatedClanFails) {
 
 }  // namespace
 }  // namespace ewt
+
+namespace ewt {
+namespace {
+
+TEST(Crewing, ANewEngineIdCountsEvenWhenAnOldOneWasLost) {
+  struct Case {
+    std::vector<int64_t> before;
+    std::vector<int64_t> now;
+    bool crewed;
+  };
+  const Case cases[] = {
+      {{10}, {10}, false},       // nothing new yet
+      {{10}, {}, false},         // the old engine fell: not an end of the wait
+      {{10}, {31}, true},        // the old one fell and the new one came out
+      {{10, 11}, {11, 31}, true},
+      {{}, {31}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_new_id(c.before, c.now), c.crewed);
+}
+
+TEST(HeroAura, BothSoldiersMustBeThere) {
+  EXPECT_EQ(aura_line(true, false), "PASS hero aura: close soldier true, far soldier false");
+  EXPECT_EQ(aura_line(true, true), "FAIL hero aura: close soldier true, far soldier true");
+  EXPECT_EQ(aura_line(false, false), "FAIL hero aura: close soldier false, far soldier false");
+  EXPECT_EQ(aura_line(true, std::nullopt), "FAIL hero aura: no far soldier");
+  EXPECT_EQ(aura_line(std::nullopt, false), "FAIL hero aura: no close soldier (no hero to stand by)");
+  EXPECT_EQ(aura_line(std::nullopt, std::nullopt), "FAIL hero aura: neither soldier is there");
+}
+
+}  // namespace
+}  // namespace ewt
