@@ -10,10 +10,7 @@ ewt_install_packages
 echo "test: normal build in build/ (g++, RelWithDebInfo)"
 ewt_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 status=0
-# The long scenario reports (label "nightly") run only with EWT_NIGHTLY=1.
-nightly=(-LE nightly)
-if [ "${EWT_NIGHTLY:-}" = "1" ]; then nightly=(); fi
-(cd "$ewt_root/build" && ctest --output-on-failure -j "$(ewt_jobs)" "${nightly[@]}") || status=$?
+(cd "$ewt_root/build" && ctest --output-on-failure -j "$(ewt_jobs)") || status=$?
 
 echo "test: sanitizer build in build-asan/ (clang, -O0, ASan + UBSan)"
 ewt_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

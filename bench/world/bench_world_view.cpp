@@ -6,6 +6,8 @@
 // stands still while the view draws it.
 //
 //   BM_WorldView_Software/<zoom x 100>     SDL's software renderer on a surface
+//   BM_WorldView_Software_NoOverlays/<zoom x 100>  the same without the
+//                                          marks beyond ring and health bar
 //   BM_WorldView_Accelerated/<zoom x 100>  a GPU renderer, when SDL offers one
 //
 // "fps" is frames per second of wall time. Zoom 45 is the widest view the
@@ -30,7 +32,7 @@ using namespace ewt;
 
 constexpr int W = 1280, H = 720;
 
-void run(benchmark::State& state, SDL_Renderer* renderer) {
+void run(benchmark::State& state, SDL_Renderer* renderer, bool overlays = true) {
   Defs::LOCAL = 0;
   Assets assets;
   register_builtin_assets(assets);
@@ -39,6 +41,7 @@ void run(benchmark::State& state, SDL_Renderer* renderer) {
   match.setup_stress(1.0);
   auto canvas = std::make_unique<Canvas>(renderer);
   WorldView view(match, assets);
+  view.overlays = overlays;
   CameraRig cam;
   cam.take_state(match.cam);
   cam.screen_size = Vec2(W, H);
@@ -81,6 +84,21 @@ void BM_WorldView_Software(benchmark::State& state) {
   if (surface) SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_WorldView_Software)->Arg(45)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same without the marks beyond the selection ring and the health bar:
+// the difference is what the overlays cost.
+void BM_WorldView_Software_NoOverlays(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (renderer) {
+    run(state, renderer, false);
+    SDL_DestroyRenderer(renderer);
+  } else {
+    state.SkipWithError(SDL_GetError());
+  }
+  if (surface) SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_WorldView_Software_NoOverlays)->Arg(45)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WorldView_Accelerated(benchmark::State& state) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -448,7 +448,7 @@ void AiPlayer::_assign_idle(const Census& cs) {
   if (idle.empty()) {
     const size_t need = most_needed();
     const size_t spare = most_spare();
-    if (gap(need) >= 1.0 && gap(spare) < 0.0) {
+    if (gap(need) >= 1.0 && gap(spare) <= -1.0) {
       for (Unit* u : gatherers[spare]) {
         if (u->cargo == 0) {
           idle.push_back(u);

@@ -15,6 +15,7 @@
 #include "net/chat_box_part.h"
 #include "ui/hud.h"
 #include "app/online_lobby_driver.h"
+#include "story/story_factory.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/audio_mixer.h"
@@ -84,6 +85,14 @@ int main(int argc, char** argv) {
     }
     return scene;
   };
+  // --- stories: the campaign mission (they reach the session once it stands) ---
+  ewt::Session* story_session = nullptr;
+  ewt::App* story_app = app.get();
+  session.wiring.make_story = [story_app, &story_session](const ewt::StoryStart& start) {
+    return ewt::make_story(start, *story_app, story_session);
+  };
+  session.wiring.story_modes = ewt::story_modes();
+  // --- end of stories ---
   ewt::MainScene::Services title;
   title.args = user_args;
   title.sfx = &sfx;
@@ -99,6 +108,7 @@ int main(int argc, char** argv) {
   session.wiring.title_scene = [shared_title] { return std::make_unique<ewt::MainScene>(*shared_title); };
   ewt::Session& s = app->add_service(std::make_unique<ewt::Session>(std::move(session)));
   the_session = &s;
+  story_session = &s;
   ewt::Updates& updates = app->add_service(std::make_unique<ewt::Updates>(user_args));
   title.session = &s;
   title.updates = &updates;

@@ -14,6 +14,8 @@
 #include "platform/canvas.h"
 #include "sim/save/save_game.h"
 #include "sound/sfx.h"
+#include "story/scene_stage.h"
+#include "story/story.h"
 #include "ui/controls.h"
 #include "ui/hud.h"
 #include "ui/hud_controls_link.h"
@@ -121,6 +123,9 @@ void MatchScene::build(const SessionWiring::MatchSetUp& set_up) {
 }
 
 MatchScene::~MatchScene() {
+  // The story goes first: it holds the stage, which lends it this scene's parts.
+  match.story.reset();
+  story_ = nullptr;
   if (hud_ != nullptr) hud_->set_controls(nullptr);
   // The view hands the match its old presenter back; then the match drops ours.
   view_.reset();
@@ -144,6 +149,7 @@ void MatchScene::enter() {
   }
   if (fog_ != nullptr) fog_->update();
   hud_enter();
+  story_enter();
 }
 
 // The tips given in this run (the settings file keeps them once it exists).
@@ -213,6 +219,33 @@ void MatchScene::hud_enter() {
   toasts_.clear();
 }
 
+// --- story ---
+
+void MatchScene::story_enter() {
+  story_ = dynamic_cast<Story*>(match.story.get());
+  if (story_ == nullptr) return;
+  InputQueue* input = has_app() ? &app().input() : nullptr;
+  story_stage_ = std::make_unique<SceneStage>(match, cam, view_.get(), controls_, input);
+  if (Hud* h = hud_) {
+    SceneStage& st = *story_stage_;
+    st.on_objectives = [h](const std::string& title, const std::vector<StoryObjective>& items) {
+      std::vector<ObjectiveItem> list;
+      for (const StoryObjective& o : items) list.push_back(ObjectiveItem{o.id, o.text, o.done});
+      h->set_objectives(title, list);
+    };
+    st.on_cinematic = [h](bool on) { h->set_cinematic(on); };
+    st.on_panel = [h](const std::string& title, const std::vector<StoryPanelLine>& lines,
+                      const std::vector<StoryButton>& buttons) {
+      std::vector<std::pair<std::string, Hud::Action>> acts;
+      for (const StoryButton& b : buttons) acts.emplace_back(b.caption, b.action);
+      std::vector<std::unique_ptr<gui::Widget>> extra;
+      for (const StoryPanelLine& l : lines) extra.push_back(Ui::label(l.text, l.size, l.color));
+      h->_menu_panel(title, acts, std::move(extra));
+    };
+  }
+  story_->enter(story_stage_.get());
+}
+
 void MatchScene::tick(double dt) {
   if (!std::isfinite(dt) || dt <= 0.0) return;
   match._tick(dt);
@@ -225,6 +258,7 @@ void MatchScene::frame(double dt) {
   if (view_) view_->frame(dt, cam);
   if (controls_ != nullptr) controls_->frame(dt);
   match.frame(dt);
+  if (story_ != nullptr) story_->frame(dt);
   if (hud_ != nullptr) hud_->frame(dt);
   for (Toast& t : toasts_) t.left -= dt;
   while (!toasts_.empty() && toasts_.front().left <= 0.0) toasts_.pop_front();
@@ -233,8 +267,10 @@ void MatchScene::frame(double dt) {
 void MatchScene::draw(Canvas& canvas) {
   cam.screen_size = canvas.size();
   if (view_) view_->draw(canvas, cam);
+  if (story_ != nullptr) story_->draw_world(canvas, cam);
   if (controls_ != nullptr) controls_->draw(canvas);
   if (hud_ != nullptr) hud_->draw(canvas);
+  if (story_ != nullptr) story_->draw_screen(canvas);
   // Plain toast lines, top centre (none once the HUD shows them).
   const Vec2 size = canvas.size();
   double y = 18.0;

@@ -31,6 +31,8 @@ class Controls;
 class Fog;
 class Hud;
 class HudControlsLink;
+class SceneStage;
+class Story;
 class WorldView;
 
 class MatchScene : public Scene {
@@ -76,6 +78,12 @@ class MatchScene : public Scene {
   };
   const std::deque<Toast>& toasts() const { return toasts_; }
 
+  // --- story ---
+  // The match's story node (the campaign, the tutorial) and the stage the
+  // scene lends it from enter() on; null for a match without a story.
+  Story* story() const { return story_; }
+  SceneStage* story_stage() const { return story_stage_.get(); }
+
  private:
   class Out;  // the scene's presenter
   void build(const SessionWiring::MatchSetUp& set_up);
@@ -91,6 +99,10 @@ class MatchScene : public Scene {
   Connection ui_size_conn_;
   void hud_enter();
   std::deque<Toast> toasts_;
+  // --- story ---
+  void story_enter();
+  Story* story_ = nullptr;
+  std::unique_ptr<SceneStage> story_stage_;
 };
 
 }  // namespace ewt

@@ -233,6 +233,21 @@ void Canvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
   stroke_polyline(scratch_pts_, false, c, to_screen_len(width));
 }
 
+void Canvas::draw_polyline(const std::vector<Vec2>& pts, bool closed, Color c, double width) {
+  if (!renderer_ || c.a == 0 || !(width > 0) || pts.size() < 2) return;
+  scratch_pts_.clear();
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Vec2& p : pts) {
+    if (!p.is_finite()) return;
+    const Vec2 s = to_screen(p);
+    x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    scratch_pts_.push_back(s);
+  }
+  const double w = to_screen_len(width);
+  if (!box_visible(x0 - w, y0 - w, x1 + w, y1 + w)) return;
+  stroke_polyline(scratch_pts_, closed, c, w);
+}
+
 void Canvas::draw_arc(Vec2 center, double radius, double from, double to, Color c, double width) {
   if (!renderer_ || c.a == 0 || !(width > 0) || !(radius > 0) || !center.is_finite() || !std::isfinite(from) ||
       !std::isfinite(to))

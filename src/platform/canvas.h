@@ -64,6 +64,8 @@ class Canvas {
   void fill_rect(Rect r, Color c);
   void draw_rect(Rect r, Color c, double width = 1.0);  // outline inside r
   void draw_line(Vec2 a, Vec2 b, Color c, double width = 1.0);
+  // Connected straight pieces through pts (back to the first when closed), in one draw.
+  void draw_polyline(const std::vector<Vec2>& pts, bool closed, Color c, double width = 1.0);
   void draw_arc(Vec2 center, double radius, double from_rad, double to_rad, Color c, double width = 1.0);
   void draw_circle(Vec2 center, double radius, Color c, double width = 1.0);
   void fill_circle(Vec2 center, double radius, Color c);

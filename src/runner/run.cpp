@@ -93,6 +93,7 @@ std::vector<std::string> watch_report(const Match& m, WatchMemory& memory) {
                    static_cast<long long>(ps.pop_cap), static_cast<long long>(ps.honour),
                    static_cast<long long>(ps.kills));
   }
+  if (m.story) status += " | step " + m.story->step_key();
   out.push_back(status);
 
   std::map<int64_t, Vec2> before = std::move(memory.seen);

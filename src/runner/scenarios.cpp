@@ -1,6 +1,7 @@
 #include "runner/scenarios.h"
 
 #include "runner/scenario_kit.h"
+#include "runner/scenarios_campaign.h"
 #include "runner/scenarios_path.h"
 #include "runner/scenarios_pictures.h"
 
@@ -8,6 +9,7 @@ namespace ewt {
 
 // One line per family, in the order of the switch chain's families.
 void add_all_scenarios() {
+  add_campaign_scenarios();
   add_picture_scenarios();
   add_village_scenarios();
   add_combat_scenarios();

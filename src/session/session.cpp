@@ -489,6 +489,8 @@ bool Session::continue_game() {
     plan.level = "medium";
     plan.story = "mission1";
     plan.resume = data.get("story");
+    // A continued mission always resumes, even from an empty or damaged record.
+    if (!plan.resume.is_dict()) plan.resume = Value(Dict());
   } else {
     plan.level = ai_level;
   }

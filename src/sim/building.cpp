@@ -204,8 +204,8 @@ void Building::add_build_progress(double delta, Unit* /*worker*/) {
   if (mat_total > 0.0) step = std::min(step, mat_in / mat_total - progress);
   if (!(step > 0.0)) return;
   progress += step;
+  // Health raised by building is not damage: the flames stay as they were.
   hp = std::min(max_hp, hp + max_hp * 0.9 * step);
-  _update_fires();
   if (progress >= 1.0) {
     complete = true;
     _update_badge();
@@ -336,11 +336,12 @@ void Building::_sim_shoot(double delta) {
   game->spawn_projectile(*this, *t, "arrow", def->dmg * game->upgrade_damage(owner_id, "tower"), start);
   if (garrison.empty()) return;
 
-  const std::string faction = game->faction_of(owner_id);
   const std::vector<Entity*> near = game->enemies_near(*this, range, static_cast<int>(garrison.size()));
   for (size_t i = 0; i < garrison.size(); ++i) {
     const std::string kind_i = garrison[i].kind;
-    const UnitDef* row = Defs::unit_def(kind_i, faction);
+    // The plain UNITS row: an occupant shoots as the table says, whatever
+    // its clan's faction makes of the kind outside.
+    const UnitDef* row = Defs::unit_def(kind_i);
     if (row == nullptr) continue;
     // Bowmen shoot their own arrows; anyone else throws what they can.
     double dmg = row->range > 100.0 ? static_cast<double>(row->dmg) : std::max(4.0, row->dmg * 0.5);

@@ -38,7 +38,7 @@ class Building : public Entity {
   double mat_total = 0.0;     // materials the site needs: sum of the cost
   double mat_in = 0.0;        // materials delivered so far
   double last_auto_t = -1000.0;
-  std::string alert;
+  std::string alert;           // the alert bubble's text; "" for none
   double _alert_t = 0.0;
 
   bool is_building() const override { return true; }
@@ -127,6 +127,16 @@ class Building : public Entity {
   // Adds (two draws each: x, then y) or drops fire effects to match health.
   // Called after every hit and heal, and by the save restorer.
   void _update_fires();
+
+  // Alerts (building_alert.cpp), for the local player's complete buildings.
+  static constexpr double ALERT_EVERY = 0.5;  // s of frame time between looks
+  // The first that applies: "Fire!", "Repair", a field's "Harvest!", "Need
+  // farmer" or "Dry", a well's "Need workers", a training building's
+  // "Waiting" or "Idle", a peasant-making house's "Pop full" or "Need food",
+  // "Need wood", "Need water"; "" when nothing is wanted.
+  std::string alert_now() const;
+  // Counts the frame time down and refreshes `alert` every ALERT_EVERY.
+  void update_alert(double frame_dt);
 
   // Placement: moves the footprint to c (the caller has tested the place).
   void relocate(Cell c);

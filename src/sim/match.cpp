@@ -1,3 +1,10 @@
+// The match itself: set-up by mode (map, clans, bases, features, camps,
+// the sandbox and stress layouts), the entity registry (spawning, lookup,
+// taking entities out and freeing them at the end of the frame) and the
+// state fingerprint. The services game objects use live beside it, one
+// file per concern: match_queries.cpp, match_rewards.cpp, match_powers.cpp,
+// match_population.cpp and match_combat.cpp; the commands in
+// match_commands.cpp and the tick in match_tick.cpp.
 #include "sim/match.h"
 
 #include <algorithm>
@@ -6,7 +13,6 @@
 #include <limits>
 
 #include "core/format.h"
-#include "core/presentation_rng.h"
 #include "sim/building.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
@@ -32,13 +38,6 @@ bool is_decoration(const std::string& type) {
 
 bool is_node_type(const std::string& type) {
   return type == "tree" || type == "gold" || type == "sheep" || type == "horse";
-}
-
-// Crowding room of a resource node: gatherers it takes before a search
-// prefers another one.
-int gather_room(const std::string& res) {
-  if (res == "gold") return 4;
-  return 2;
 }
 
 // Whole part toward zero for the fingerprint. A non-finite value counts 0 and
@@ -538,154 +537,7 @@ void Match::add_ai(int p) {
   ais.push_back(std::move(ai));
 }
 
-// ---------------------------------------------------------------- services
-
-int Match::upgrade_armor(int p) const {
-  if (!is_clan(p) || !players[static_cast<size_t>(p)].has_upgrade("armor")) return 0;
-  const auto* up = Defs::upgrade("armor");
-  return up != nullptr ? up->armor : 0;
-}
-
-double Match::gather_rate(int p) const {
-  for (const auto& ai : ais) {
-    if (ai->player() == p) return ai->gather_rate();
-  }
-  return 1.0;
-}
-
-void Match::refund(int p, const ResourceBundle& cost) {
-  if (!is_clan(p)) return;
-  auto& res = players[static_cast<size_t>(p)].res;
-  for (const auto& k : cost.keys()) res.add(k, cost.get(k));
-}
-
-ResourceNode* Match::nearest_resource(const std::string& res, Vec2 from, double range_px) const {
-  ResourceNode* best = nullptr;
-  double best_d = range_px;
-  for (auto item : entities) {
-    Entity* e = item.value.get();
-    if (e == nullptr || e->dead || !e->is_resource()) continue;
-    auto* r = static_cast<ResourceNode*>(e);
-    if (r->res != res || r->unreachable) continue;
-    double d = from.distance_to(r->pos);
-    auto it = gatherers.find(r->id);
-    if (it != gatherers.end() && it->second >= gather_room(res)) d += 260.0;
-    if (d < best_d) {
-      best = r;
-      best_d = d;
-    }
-  }
-  return best;
-}
-
-void Match::recount_pop() {
-  for (auto& ps : players) {
-    ps.pop = 0;
-    ps.pop_cap = 0;
-  }
-  for (Entity* a : actors()) {
-    if (a->dead || !is_clan(a->owner_id)) continue;
-    PlayerState& ps = players[static_cast<size_t>(a->owner_id)];
-    if (a->is_unit()) {
-      ps.pop += 1;
-      continue;
-    }
-    auto* b = static_cast<Building*>(a);
-    if (b->kind != "castle") ps.pop += static_cast<int64_t>(b->queue.size());
-    ps.pop += static_cast<int64_t>(b->garrison.size());
-    if (b->complete && b->def != nullptr) ps.pop_cap += b->def->pop;
-  }
-  for (auto& ps : players) ps.pop_cap = std::min<int64_t>(ps.pop_cap + ps.pop_bonus.value_or(0), pop_limit);
-}
-
-void Match::on_killed(Entity& e, Entity* attacker) {
-  if (e.dead) return;
-  if (e.is_building()) {
-    auto& b = static_cast<Building&>(e);
-    if (b.def != nullptr && b.def->farm) {
-      _trample_field(b, attacker);
-      return;
-    }
-  }
-  e.dead = true;
-  int64_t value = 2;
-  if (e.is_unit()) {
-    if (const UnitDef* d = static_cast<Unit&>(e).def) value = d->value;
-  } else if (e.is_building()) {
-    if (const BuildingDef* d = static_cast<Building&>(e).def) value = d->value;
-  }
-  if (attacker != nullptr && is_clan(attacker->owner_id)) {
-    auto& ps = players[static_cast<size_t>(attacker->owner_id)];
-    ps.honour += value * Defs::HONOUR_PER_VALUE;
-    ps.kills += 1;
-  }
-  if (attacker != nullptr && attacker->is_unit() && !attacker->dead) static_cast<Unit*>(attacker)->add_xp(value);
-  if (attacker != nullptr) {
-    for (const auto& ai : ais) {
-      if (ai->player() == e.owner_id) ai->note_loss(attacker->owner_id, value);
-    }
-  }
-  if (is_clan(e.owner_id)) players[static_cast<size_t>(e.owner_id)].losses += 1;
-  Value data;
-  data.set("entity", Value(e.id));
-  data.set("owner", Value(e.owner_id));
-  data.set("kind", Value(e.kind));
-  data.set("by", Value(attacker != nullptr ? attacker->owner_id : -99));
-  event.emit("killed", data);
-
-  if (e.is_building()) {
-    auto& b = static_cast<Building&>(e);
-    b.remove_from_map();
-    b.release_garrison();
-    if (b.kind == "goblin_house" && attacker != nullptr && is_clan(attacker->owner_id)) {
-      auto& ps = players[static_cast<size_t>(attacker->owner_id)];
-      ps.res.add("gold", 120);
-      ps.honour += 40;
-      if (attacker->owner_id == Defs::LOCAL) presenter_->banner("Goblin camp burned!", "+120 gold   +40 Honour", 3.0);
-    }
-    presenter_->effect("explosion", b.pos + Vec2(0.0, -40.0));
-    presenter_->shake(8.0, b.pos);
-    play_sfx("collapse", b.pos);
-    if (b.def != nullptr) {
-      const std::string ruin = ruin_picture(b.def->sprite);
-      if (!ruin.empty()) ruins.push_back(RuinRecord{ruin, b.pos});
-    }
-  } else if (e.is_unit()) {
-    auto& u = static_cast<Unit&>(e);
-    presenter_->effect("dead", u.pos);
-    bool goblin = u.kind.rfind("goblin", 0) == 0 || faction_of(u.owner_id) == "goblin";
-    play_sfx(goblin ? "death_goblin" : "death", u.pos);
-    // Only for the ear: the presentation generator, never the match's.
-    static PresentationRng voice_rng;
-    if (!goblin && voice_rng.randf() < 0.35 && presenter_->can_hear(u.pos)) {
-      presenter_->voice("voice_die", u.pos, 2500);
-    }
-  }
-  _remove(e);
-  recount_pop();
-}
-
-void Match::_trample_field(Building& b, Entity* attacker) {
-  if (b.owner_id == Defs::NEUTRAL) {
-    b.hp = b.max_hp;
-    return;
-  }
-  const int former = b.owner_id;
-  if (attacker != nullptr && is_clan(attacker->owner_id) && b.def != nullptr) {
-    players[static_cast<size_t>(attacker->owner_id)].honour += b.def->value * Defs::HONOUR_PER_VALUE;
-  }
-  b.set_field_owner(Defs::NEUTRAL);
-  presenter_->effect("dead", b.pos + Vec2(0.0, -40.0));
-  play_sfx("collapse", b.pos);
-  recount_pop();
-  Value data;
-  data.set("building", Value(b.id));
-  data.set("owner", Value(former));
-  event.emit("field_trampled", data);
-  if (former == Defs::LOCAL) {
-    presenter_->toast(strf("Your %s was trampled! Send a peasant to claim it back", b.display_name().c_str()));
-  }
-}
+// ---------------------------------------------------------------- leaving the match
 
 void Match::_remove(Entity& e) {
   e.dead = true;
@@ -737,53 +589,6 @@ int64_t Match::state_hash() const {
     h = (h * 31 + hash_real(a->hp * 4.0)) % M;
   }
   return h;
-}
-
-}  // namespace ewt
-
-namespace ewt {
-
-// ---------------------------------------------------------------- unit services
-
-double Match::speed_bonus(int p, const Unit& u) const {
-  if (u.is_pawn() || !is_clan(p)) return 1.0;
-  if (players[static_cast<size_t>(p)].horn_t <= 0.0) return 1.0;
-  const PowerDef* horn = Defs::power("horn");
-  return 1.0 + (horn != nullptr ? horn->bonus : 0.0);
-}
-
-void Match::alert_allies(Unit& victim, Entity& attacker) {
-  const int p = victim.owner_id;
-  if (p == Defs::LOCAL && faction_of(Defs::LOCAL) != "goblin") {
-    for (auto item : buildings_by_id) {
-      Building* b = item.value;
-      if (b == nullptr || b->dead || b->owner_id != Defs::LOCAL) continue;
-      if (b->pos.distance_to(victim.pos) < 900.0) {
-        presenter_->voice("voice_alarm", victim.pos, 25000);
-        break;
-      }
-    }
-  }
-  // A snapshot: the reactions below give orders, never spawn or remove.
-  std::vector<Unit*> friends;
-  for (auto item : units_by_id) friends.push_back(item.value);
-  for (Unit* u : friends) {
-    if (u == &victim || u->dead || u->owner_id != p || !u->can_attack()) continue;
-    if (attacker.dead) break;
-    const double d = u->pos.distance_to(victim.pos);
-    if (u->is_pawn()) {
-      if (d < 220.0 && u->hp > 0.6 * u->max_hp && is_working_state(u->state) && u->cargo == 0) u->defend_self(attacker);
-    } else if (u->state == S::IDLE && d < 500.0) {
-      u->order_attack(attacker);
-    }
-  }
-}
-
-void Match::shout(const Unit& u, const std::string& line) {
-  if (u.is_pawn() || u.kind.rfind("goblin", 0) == 0 || faction_of(u.owner_id) == "goblin") return;
-  if (line == "voice_enemy" && u.owner_id != Defs::LOCAL) return;
-  if (!presenter_->can_hear(u.pos)) return;
-  presenter_->voice(line, u.pos, line == "voice_charge" ? 6000 : 30000);
 }
 
 }  // namespace ewt

@@ -177,6 +177,8 @@ class Match {
   void setup_stress(double scale);
 
   // --- services for game objects ---
+  // (match_powers.cpp, match_rewards.cpp, match_queries.cpp,
+  // match_population.cpp; taking entities out in match.cpp)
   int upgrade_armor(int p) const;
   double gather_rate(int p) const;
   void refund(int p, const ResourceBundle& cost);
@@ -296,7 +298,7 @@ class Match {
   // way still crosses its building plans again from where it stands.
   void _replan_around_sites();
 
-  // Services the commands and the tick use.
+  // Searches the commands and the tick use (match_queries.cpp).
   Building* nearest_dropoff(int p, Vec2 pos) const;
   // Units by centre distance, buildings by footprint distance + 40; below range_px.
   Entity* nearest_enemy(const Entity& from, double range_px) const;
@@ -331,7 +333,7 @@ class Match {
   void _step_entities(double delta);
   void _step_missiles(double delta);
 
-  // --- unit services ---
+  // --- unit services (match_powers.cpp, match_rewards.cpp) ---
   // The war horn's speed factor: soldiers only.
   double speed_bonus(int p, const Unit& u) const;
   // A unit of a clan was hurt by an enemy: its friends react.
@@ -340,7 +342,8 @@ class Match {
   void shout(const Unit& u, const std::string& line);
 
   // --- combat and missiles ---
-  // Services the fighting units and the missiles use (match_combat.cpp).
+  // Bonuses (match_powers.cpp), searches for friends (match_queries.cpp),
+  // missiles and blasts (match_combat.cpp).
   // 1.35 while clan p's war horn sounds, else 1.0.
   double damage_bonus(int p) const;
   // 1 + the damage share of every upgrade clan p has researched for the kind
@@ -362,8 +365,10 @@ class Match {
   void explode(Vec2 pos, double radius_px, double dmg, Entity* by, int by_owner);
 
   // --- match services ---
-  // Queries, bonuses and callbacks for game objects, the battle powers, house
-  // turns, saving and ending (match_services.cpp).
+  // Searches (match_queries.cpp), reports and rewards (match_rewards.cpp),
+  // the battle powers (match_powers.cpp), population and training doors
+  // (match_population.cpp), effects (match_combat.cpp), saving and ending
+  // (match_tick.cpp).
   static constexpr double TREE_REGROW_MIN = 0.8;  // factor drawn per used-up tree
   static constexpr double TREE_REGROW_MAX = 1.3;
   static constexpr double WAITING_NOTE_GAP = 20.0;
@@ -434,7 +439,48 @@ class Match {
   double view_zoom = 0.8;
 
  private:
+  // The command set (match_commands.cpp): _apply_parsed does the shared part
+  // (the issuing clan's own units among the ids, the target, the target as
+  // one of its buildings) and hands it to the handler of the command's type,
+  // found in one table row per type.
+  struct Applying {
+    const Command& c;
+    int p;
+    std::vector<Unit*> units;
+    Entity* target;
+    Building* own;
+  };
+  struct CommandRow;
+  static const CommandRow* command_row(const std::string& type);
   void _apply_parsed(const Command& c);
+  // Pays, or tells the local player `refusal` and pays nothing.
+  bool _pay_or_say(int p, const ResourceBundle& cost, const std::string& refusal);
+  void _cmd_move(const Applying& x);
+  void _cmd_stop(const Applying& x);
+  void _cmd_attack(const Applying& x);
+  void _cmd_gather(const Applying& x);
+  void _cmd_garrison(const Applying& x);
+  void _cmd_release(const Applying& x);
+  void _cmd_recruit(const Applying& x);
+  void _cmd_train(const Applying& x);
+  void _cmd_assist(const Applying& x);
+  void _cmd_build(const Applying& x);
+  void _cmd_wall(const Applying& x);
+  void _cmd_turn(const Applying& x);
+  void _cmd_relocate(const Applying& x);
+  void _cmd_pawn(const Applying& x);
+  void _cmd_auto(const Applying& x);
+  void _cmd_horses(const Applying& x);
+  void _cmd_hero(const Applying& x);
+  void _cmd_catch(const Applying& x);
+  void _cmd_farm(const Applying& x);
+  void _cmd_water_shore(const Applying& x);
+  void _cmd_water(const Applying& x);
+  void _cmd_surrender(const Applying& x);
+  void _cmd_research(const Applying& x);
+  void _cmd_rally(const Applying& x);
+  void _cmd_power(const Applying& x);
+
   void _start_base(int p, Cell c);
   void _spawn_features(bool decor_only);
   void _decor(const std::string& type, Cell c);

@@ -1,7 +1,7 @@
-// The command set: the one entry for orders, the checks and payments of
-// every command type, refusals, spread group moves and deferred paths, and
-// the match services the commands lean on (drop-offs, enemies, wild horses,
-// powers).
+// The command set: the one entry for orders, a table with one handler per
+// command type (after the shared part: parsing, the issuing clan's own units
+// and building, and paying or saying why not), refusals, spread group moves
+// and deferred paths.
 //
 // Every command passes Command::parse first, so a record from a peer that is
 // malformed in any way is dropped before it can touch the battle. Commands
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "core/format.h"
 #include "sim/building.h"
@@ -190,371 +191,466 @@ void Match::_plan_paths() {
 
 // ---------------------------------------------------------------- applying
 
-void Match::_apply_parsed(const Command& c) {
-  const int p = c.player;
-  const std::string& t = c.type;
+// One row per command type, in the order of the rules: its name and its
+// handler.
+struct Match::CommandRow {
+  std::string_view type;
+  void (Match::*apply)(const Applying&);
+};
 
-  std::vector<Unit*> units;
+const Match::CommandRow* Match::command_row(const std::string& type) {
+  static constexpr CommandRow ROWS[] = {
+      {"move", &Match::_cmd_move},
+      {"amove", &Match::_cmd_move},
+      {"stop", &Match::_cmd_stop},
+      {"attack", &Match::_cmd_attack},
+      {"gather", &Match::_cmd_gather},
+      {"garrison", &Match::_cmd_garrison},
+      {"release", &Match::_cmd_release},
+      {"recruit", &Match::_cmd_recruit},
+      {"train", &Match::_cmd_train},
+      {"assist", &Match::_cmd_assist},
+      {"build", &Match::_cmd_build},
+      {"wall", &Match::_cmd_wall},
+      {"turn", &Match::_cmd_turn},
+      {"relocate", &Match::_cmd_relocate},
+      {"pawn", &Match::_cmd_pawn},
+      {"auto", &Match::_cmd_auto},
+      {"horses", &Match::_cmd_horses},
+      {"hero", &Match::_cmd_hero},
+      {"catch", &Match::_cmd_catch},
+      {"farm", &Match::_cmd_farm},
+      {"water_shore", &Match::_cmd_water_shore},
+      {"water", &Match::_cmd_water},
+      {"surrender", &Match::_cmd_surrender},
+      {"research", &Match::_cmd_research},
+      {"rally", &Match::_cmd_rally},
+      {"power", &Match::_cmd_power},
+  };
+  for (const CommandRow& r : ROWS) {
+    if (r.type == type) return &r;
+  }
+  return nullptr;
+}
+
+void Match::_apply_parsed(const Command& c) {
+  const CommandRow* row = command_row(c.type);
+  if (row == nullptr) return;
+  // The shared part: the issuing clan's own units among the ids (each once,
+  // in the order given), the target, and the target as one of its buildings.
+  Applying x{c, c.player, {}, nullptr, nullptr};
   for (EntityId id : c.ids) {
     Entity* e = get_entity(id);
-    if (e == nullptr || !e->is_unit() || e->owner_id != p) continue;
+    if (e == nullptr || !e->is_unit() || e->owner_id != x.p) continue;
     auto* u = static_cast<Unit*>(e);
-    if (std::find(units.begin(), units.end(), u) == units.end()) units.push_back(u);
+    if (std::find(x.units.begin(), x.units.end(), u) == x.units.end()) x.units.push_back(u);
   }
-  Entity* target = c.target >= 0 ? get_entity(c.target) : nullptr;
-  Building* own = target != nullptr && target->is_building() && target->owner_id == p
-                      ? static_cast<Building*>(target)
-                      : nullptr;
-  const std::string faction = faction_of(p);
+  x.target = c.target >= 0 ? get_entity(c.target) : nullptr;
+  if (x.target != nullptr && x.target->is_building() && x.target->owner_id == x.p) {
+    x.own = static_cast<Building*>(x.target);
+  }
+  (this->*row->apply)(x);
+}
 
-  if (t == "move" || t == "amove") {
-    _spread_orders(units, c.pos, t == "move" ? &Unit::order_move : &Unit::order_attack_move);
-  } else if (t == "stop") {
-    for (Unit* u : units) u->order_stop();
-  } else if (t == "attack") {
-    // Only an enemy of the issuing clan can be attacked.
-    if (target == nullptr || !target->is_enemy_of(p) || target->is_resource()) return;
-    std::vector<Entity*> foes{target};
-    if (target->is_unit()) {
-      std::vector<Unit*> near;
-      for (auto item : units_by_id) {
-        Unit* o = item.value;
-        if (o == target || o->dead || o->owner_id != target->owner_id) continue;
-        if (o->pos.distance_to(target->pos) < 360.0) near.push_back(o);
-      }
-      std::stable_sort(near.begin(), near.end(), [&](const Unit* a, const Unit* b) {
-        const double da = a->pos.distance_squared_to(target->pos);
-        const double db = b->pos.distance_squared_to(target->pos);
-        if (da != db) return da < db;
-        return a->id < b->id;
-      });
-      foes.insert(foes.end(), near.begin(), near.end());
+bool Match::_pay_or_say(int p, const ResourceBundle& cost, const std::string& refusal) {
+  if (pay(p, cost)) return true;
+  _say(p, refusal);
+  return false;
+}
+
+// ---------------------------------------------------------------- the handlers
+
+void Match::_cmd_move(const Applying& x) {
+  const Command& c = x.c;
+  const std::string& t = x.c.type;
+  const std::vector<Unit*>& units = x.units;
+  _spread_orders(units, c.pos, t == "move" ? &Unit::order_move : &Unit::order_attack_move);
+}
+
+void Match::_cmd_stop(const Applying& x) {
+  const std::vector<Unit*>& units = x.units;
+  for (Unit* u : units) u->order_stop();
+}
+
+void Match::_cmd_attack(const Applying& x) {
+  const int p = x.p;
+  const std::vector<Unit*>& units = x.units;
+  Entity* target = x.target;
+  // Only an enemy of the issuing clan can be attacked.
+  if (target == nullptr || !target->is_enemy_of(p) || target->is_resource()) return;
+  std::vector<Entity*> foes{target};
+  if (target->is_unit()) {
+    std::vector<Unit*> near;
+    for (auto item : units_by_id) {
+      Unit* o = item.value;
+      if (o == target || o->dead || o->owner_id != target->owner_id) continue;
+      if (o->pos.distance_to(target->pos) < 360.0) near.push_back(o);
     }
-    std::vector<Unit*> sorted = units;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const Unit* a, const Unit* b) {
+    std::stable_sort(near.begin(), near.end(), [&](const Unit* a, const Unit* b) {
       const double da = a->pos.distance_squared_to(target->pos);
       const double db = b->pos.distance_squared_to(target->pos);
       if (da != db) return da < db;
       return a->id < b->id;
     });
-    std::vector<int> taken(foes.size(), 0);
-    const Vec2 spot = target->pos;
-    for (Unit* u : sorted) {
-      const int cap = u->def != nullptr && u->def->melee() ? MELEE_SLOTS : 3;
-      size_t pick = foes.size();
-      for (size_t i = 0; i < foes.size(); ++i) {
-        if (taken[i] < cap) {
-          pick = i;
-          break;
-        }
-      }
-      if (pick == foes.size()) {
-        pick = 0;
-        for (size_t i = 1; i < foes.size(); ++i) {
-          if (taken[i] < taken[pick]) pick = i;
-        }
-      }
-      taken[pick] += 1;
-      u->order_attack(*foes[pick]);
-      u->amove = true;
-      u->amove_dest = spot;
-      u->guard_pos = spot;
-    }
-  } else if (t == "gather") {
-    if (target == nullptr || !target->is_resource()) return;
-    for (Unit* u : units) u->order_gather(*static_cast<ResourceNode*>(target));
-  } else if (t == "garrison") {
-    if (own == nullptr) return;
-    int room = own->garrison_room();
-    if (room <= 0) {
-      _say(p, strf("The %s is full", own->display_name().c_str()));
-      return;
-    }
-    for (Unit* u : units) {
-      if (room <= 0) break;
-      u->order_garrison(*own);
-      --room;
-    }
-  } else if (t == "release") {
-    if (own != nullptr) own->release_garrison();
-  } else if (t == "recruit") {
-    if (own == nullptr) return;
-    const bool any = c.walker == "any";
-    if (!any && !own->can_train(c.walker)) return;
-    Unit* best = nullptr;
-    double best_d = std::numeric_limits<double>::infinity();
-    for (auto item : units_by_id) {
-      Unit* u = item.value;
-      if (u->dead || u->owner_id != p) continue;
-      if (!any && u->kind != c.walker) continue;
-      if (!own->can_take(*u) || u->state == S::TRAIN_GO || u->cargo > 0 || u->haul > 0.0) continue;
-      const double d = pick_distance(*u, own->pos);
-      if (d < best_d) {
-        best_d = d;
-        best = u;
-      }
-    }
-    if (best == nullptr) {
-      const std::string who = any ? std::string("soldier") : Defs::name_for(c.walker, faction);
-      _say(p, strf("No free %s to send", who.c_str()));
-      return;
-    }
-    const TrainRow* row = Defs::train_row(own->kind, best->kind);
-    const ResourceBundle cost = row != nullptr ? row->cost : ResourceBundle{};
-    if (!pay(p, cost)) {
-      _say(p, "Not enough resources to train");
-      return;
-    }
-    best->order_train(*own);
-    best->train_paid = cost;
-  } else if (t == "train") {
-    if (own == nullptr) return;
-    for (Unit* u : units) {
-      if (!own->can_take(*u)) continue;
-      const TrainRow* row = Defs::train_row(own->kind, u->kind);
-      const ResourceBundle cost = row != nullptr ? row->cost : ResourceBundle{};
-      if (!pay(p, cost)) {
-        _say(p, "Not enough resources to train");
-        return;
-      }
-      u->order_train(*own);
-      u->train_paid = cost;
-    }
-  } else if (t == "assist") {
-    if (own == nullptr) return;
-    for (Unit* u : units) {
-      if (u->is_pawn()) u->order_build(*own);
-    }
-  } else if (t == "build") {
-    const BuildingDef* row = Defs::building_def(c.kind);
-    if (row == nullptr) return;
-    if (units.empty() || !map.can_place(c.cell, Cell(row->w, row->h), WorldMap::NO_ID, c.kind == "tower")) {
-      _say(p, "Can't build there");
-      return;
-    }
-    if (!pay(p, row->cost)) {
-      _say(p, "Not enough resources");
-      return;
-    }
-    Building* site = spawn_building(p, c.kind, c.cell, false);
-    if (site == nullptr) {
-      refund(p, row->cost);
-      return;
-    }
-    if (c.flip.value_or(false)) site->set_flipped(true);
-    const Building* drop = nearest_dropoff(p, site->pos);
-    if (row->no_haul || drop == nullptr || drop->pos.distance_to(site->pos) > Defs::HAUL_RANGE) {
-      site->mat_in = site->mat_total;
-    }
-    for (Unit* u : units) u->order_build(*site);
-    Value data;
-    data.set("player", Value(p));
-    data.set("kind", Value(c.kind));
-    data.set("building", Value(site->id));
-    event.emit("build_started", data);
-  } else if (t == "wall") {
-    const BuildingDef* row = Defs::building_def("wall");
-    if (row == nullptr) return;
-    Building* first = nullptr;
-    for (const Cell& cell : c.cells) {
-      if (!map.can_place(cell, Cell(1, 1))) continue;
-      if (!pay(p, row->cost)) {
-        _say(p, "Not enough wood for the whole wall");
+    foes.insert(foes.end(), near.begin(), near.end());
+  }
+  std::vector<Unit*> sorted = units;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Unit* a, const Unit* b) {
+    const double da = a->pos.distance_squared_to(target->pos);
+    const double db = b->pos.distance_squared_to(target->pos);
+    if (da != db) return da < db;
+    return a->id < b->id;
+  });
+  std::vector<int> taken(foes.size(), 0);
+  const Vec2 spot = target->pos;
+  for (Unit* u : sorted) {
+    const int cap = u->def != nullptr && u->def->melee() ? MELEE_SLOTS : 3;
+    size_t pick = foes.size();
+    for (size_t i = 0; i < foes.size(); ++i) {
+      if (taken[i] < cap) {
+        pick = i;
         break;
       }
-      Building* site = spawn_building(p, "wall", cell, false);
-      if (site == nullptr) {
-        refund(p, row->cost);
-        continue;
-      }
-      if (first == nullptr) first = site;
     }
-    if (first != nullptr) {
-      for (Unit* u : units) u->order_build(*first);
-    }
-  } else if (t == "turn") {
-    if (own != nullptr) own->set_flipped(!own->flipped);
-  } else if (t == "relocate") {
-    if (own == nullptr) return;
-    if (nearest_enemy(*own, 600.0) != nullptr) {
-      _say(p, "Can't move a building while enemies are near");
-      return;
-    }
-    if (!map.can_place(c.cell, own->size, own->id, own->kind == "tower")) {
-      _say(p, "Can't move it there");
-      return;
-    }
-    own->relocate(c.cell);
-    clear_footprint(*own);
-    if (c.flip) own->set_flipped(*c.flip);
-    presenter_->effect("dust", own->pos);
-    play_sfx("built", own->pos);
-  } else if (t == "pawn") {
-    if (own == nullptr || !own->trains_pawns()) return;
-    const PlayerState& ps = players[static_cast<size_t>(p)];
-    const int64_t n = ps.pop + _queued_pop(p);
-    if (n >= ps.pop_cap && ps.pop_cap >= pop_limit) {
-      if (!c.auto_order) _say(p, strf("Population limit reached (%d)", pop_limit));
-      return;
-    }
-    if (n >= ps.pop_cap) {
-      if (!c.auto_order) _say(p, "Build more Houses");
-      return;
-    }
-    if (!pay(p, Defs::PAWN_COST)) {
-      if (!c.auto_order) {
-        _say(p, strf("A peasant needs %lld food, %lld wood and %lld water",
-                     static_cast<long long>(Defs::PAWN_COST.get("food")),
-                     static_cast<long long>(Defs::PAWN_COST.get("wood")),
-                     static_cast<long long>(Defs::PAWN_COST.get("water"))));
-      }
-      return;
-    }
-    own->order_pawn();
-    recount_pop();
-  } else if (t == "auto") {
-    if (own != nullptr && own->def != nullptr && own->def->trains_pawns) own->auto_pawns = !own->auto_pawns;
-  } else if (t == "horses") {
-    if (own == nullptr || !own->complete || own->def == nullptr || own->def->horses <= 0) return;
-    Unit* best = nullptr;
-    double best_d = std::numeric_limits<double>::infinity();
-    for (auto item : units_by_id) {
-      Unit* u = item.value;
-      if (u->dead || u->owner_id != p || !u->is_pawn() || u->cargo > 0 || u->job == "horses") continue;
-      const double d = pick_distance(*u, own->pos);
-      if (d < best_d) {
-        best_d = d;
-        best = u;
+    if (pick == foes.size()) {
+      pick = 0;
+      for (size_t i = 1; i < foes.size(); ++i) {
+        if (taken[i] < taken[pick]) pick = i;
       }
     }
-    if (best == nullptr) {
-      _say(p, "No free peasant to catch horses");
-      return;
-    }
-    if (nearest_wild_horse(own->pos, 4000.0) == nullptr) {
-      _say(p, "No wild horses nearby");
-      return;
-    }
-    best->order_horses(*own);
-  } else if (t == "hero") {
-    if (own == nullptr || own->kind != "castle" || !own->complete) return;
-    const std::string king = Defs::name_for("king", faction);
-    if (has_hero(p)) {
-      _say(p, strf("Your %s already leads your army", king.c_str()));
-      return;
-    }
-    const PlayerState& ps = players[static_cast<size_t>(p)];
-    if (ps.pop + _queued_pop(p) >= ps.pop_cap) {
-      if (ps.pop_cap >= pop_limit) {
-        _say(p, strf("Population limit reached (%d)", pop_limit));
-      } else {
-        _say(p, strf("Build more: no room for the %s", king.c_str()));
-      }
-      return;
-    }
-    if (!pay(p, Defs::HERO_COST)) {
-      _say(p, strf("Not enough resources for the %s", king.c_str()));
-      return;
-    }
-    own->queue.push_back(QueueEntry{"king", "", Defs::HERO_TIME, Defs::HERO_TIME});
-    own->_update_badge();
-  } else if (t == "catch") {
-    if (target == nullptr || !target->is_resource() || units.empty()) return;
-    auto* horse = static_cast<ResourceNode*>(target);
-    if (horse->res != "horse" || horse->led_by >= 0) return;
-    Unit* best = units.front();
-    for (Unit* u : units) {
-      if (u->pos.distance_to(horse->pos) < best->pos.distance_to(horse->pos)) best = u;
-    }
-    best->order_catch(*horse);
-  } else if (t == "farm") {
-    if (target == nullptr || !target->is_building()) return;
-    auto* field = static_cast<Building*>(target);
-    if (!field->complete || field->def == nullptr || !field->def->farm) return;
-    if (field->owner_id != p && field->owner_id != Defs::NEUTRAL) return;
-    for (Unit* u : units) u->order_farm(*field);
-  } else if (t == "water_shore") {
-    const Vec2 spot = map.nearest_shore(c.pos);
-    if (!spot.is_finite()) return;
-    for (Unit* u : units) u->order_water_shore(spot);
-  } else if (t == "water") {
-    if (own == nullptr || !own->complete || own->def == nullptr || !own->def->water) return;
-    for (Unit* u : units) u->order_water(*own);
-  } else if (t == "surrender") {
-    if (is_clan(p)) players[static_cast<size_t>(p)].surrendered = true;
-  } else if (t == "research") {
-    if (own == nullptr || !own->complete || own->def == nullptr || !own->def->forge) return;
-    const UpgradeDef* up = Defs::upgrade(c.key);
-    if (up == nullptr || players[static_cast<size_t>(p)].has_upgrade(c.key)) return;
-    // One research per clan: a second armory must not take the same key.
-    for (auto item : buildings_by_id) {
-      const Building* b = item.value;
-      if (b->dead || b->owner_id != p) continue;
-      for (const QueueEntry& q : b->queue) {
-        if (q.research == c.key) return;
-      }
-    }
-    if (!pay(p, up->cost)) {
-      _say(p, "Not enough resources");
-      return;
-    }
-    own->queue.push_back(QueueEntry{"", c.key, up->time, up->time});
-    own->_update_badge();
-    recount_pop();
-  } else if (t == "rally") {
-    if (own == nullptr) return;
-    own->rally = c.pos;
-    own->rally_res = c.res;
-  } else if (t == "power") {
-    _use_power(p, c.name);
+    taken[pick] += 1;
+    u->order_attack(*foes[pick]);
+    u->amove = true;
+    u->amove_dest = spot;
+    u->guard_pos = spot;
   }
 }
 
-// ---------------------------------------------------------------- services
+void Match::_cmd_gather(const Applying& x) {
+  const std::vector<Unit*>& units = x.units;
+  Entity* target = x.target;
+  if (target == nullptr || !target->is_resource()) return;
+  for (Unit* u : units) u->order_gather(*static_cast<ResourceNode*>(target));
+}
 
-Building* Match::nearest_dropoff(int p, Vec2 pos) const {
-  Building* best = nullptr;
+void Match::_cmd_garrison(const Applying& x) {
+  const int p = x.p;
+  const std::vector<Unit*>& units = x.units;
+  Building* own = x.own;
+  if (own == nullptr) return;
+  int room = own->garrison_room();
+  if (room <= 0) {
+    _say(p, strf("The %s is full", own->display_name().c_str()));
+    return;
+  }
+  for (Unit* u : units) {
+    if (room <= 0) break;
+    u->order_garrison(*own);
+    --room;
+  }
+}
+
+void Match::_cmd_release(const Applying& x) {
+  Building* own = x.own;
+  if (own != nullptr) own->release_garrison();
+}
+
+void Match::_cmd_recruit(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  Building* own = x.own;
+  const std::string faction = faction_of(x.p);
+  if (own == nullptr) return;
+  const bool any = c.walker == "any";
+  if (!any && !own->can_train(c.walker)) return;
+  Unit* best = nullptr;
   double best_d = std::numeric_limits<double>::infinity();
+  for (auto item : units_by_id) {
+    Unit* u = item.value;
+    if (u->dead || u->owner_id != p) continue;
+    if (!any && u->kind != c.walker) continue;
+    if (!own->can_take(*u) || u->state == S::TRAIN_GO || u->cargo > 0 || u->haul > 0.0) continue;
+    const double d = pick_distance(*u, own->pos);
+    if (d < best_d) {
+      best_d = d;
+      best = u;
+    }
+  }
+  if (best == nullptr) {
+    const std::string who = any ? std::string("soldier") : Defs::name_for(c.walker, faction);
+    _say(p, strf("No free %s to send", who.c_str()));
+    return;
+  }
+  const TrainRow* row = Defs::train_row(own->kind, best->kind);
+  const ResourceBundle cost = row != nullptr ? row->cost : ResourceBundle{};
+  if (!_pay_or_say(p, cost, "Not enough resources to train")) return;
+  best->order_train(*own);
+  best->train_paid = cost;
+}
+
+void Match::_cmd_train(const Applying& x) {
+  const int p = x.p;
+  const std::vector<Unit*>& units = x.units;
+  Building* own = x.own;
+  if (own == nullptr) return;
+  for (Unit* u : units) {
+    if (!own->can_take(*u)) continue;
+    const TrainRow* row = Defs::train_row(own->kind, u->kind);
+    const ResourceBundle cost = row != nullptr ? row->cost : ResourceBundle{};
+    if (!_pay_or_say(p, cost, "Not enough resources to train")) return;
+    u->order_train(*own);
+    u->train_paid = cost;
+  }
+}
+
+void Match::_cmd_assist(const Applying& x) {
+  const std::vector<Unit*>& units = x.units;
+  Building* own = x.own;
+  if (own == nullptr) return;
+  for (Unit* u : units) {
+    if (u->is_pawn()) u->order_build(*own);
+  }
+}
+
+void Match::_cmd_build(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  const std::vector<Unit*>& units = x.units;
+  const BuildingDef* row = Defs::building_def(c.kind);
+  if (row == nullptr) return;
+  if (units.empty() || !map.can_place(c.cell, Cell(row->w, row->h), WorldMap::NO_ID, c.kind == "tower")) {
+    _say(p, "Can't build there");
+    return;
+  }
+  if (!_pay_or_say(p, row->cost, "Not enough resources")) return;
+  Building* site = spawn_building(p, c.kind, c.cell, false);
+  if (site == nullptr) {
+    refund(p, row->cost);
+    return;
+  }
+  if (c.flip.value_or(false)) site->set_flipped(true);
+  const Building* drop = nearest_dropoff(p, site->pos);
+  if (row->no_haul || drop == nullptr || drop->pos.distance_to(site->pos) > Defs::HAUL_RANGE) {
+    site->mat_in = site->mat_total;
+  }
+  for (Unit* u : units) u->order_build(*site);
+  Value data;
+  data.set("player", Value(p));
+  data.set("kind", Value(c.kind));
+  data.set("building", Value(site->id));
+  event.emit("build_started", data);
+}
+
+void Match::_cmd_wall(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  const std::vector<Unit*>& units = x.units;
+  const BuildingDef* row = Defs::building_def("wall");
+  if (row == nullptr) return;
+  Building* first = nullptr;
+  for (const Cell& cell : c.cells) {
+    if (!map.can_place(cell, Cell(1, 1))) continue;
+    if (!pay(p, row->cost)) {
+      _say(p, "Not enough wood for the whole wall");
+      break;
+    }
+    Building* site = spawn_building(p, "wall", cell, false);
+    if (site == nullptr) {
+      refund(p, row->cost);
+      continue;
+    }
+    if (first == nullptr) first = site;
+  }
+  if (first != nullptr) {
+    for (Unit* u : units) u->order_build(*first);
+  }
+}
+
+void Match::_cmd_turn(const Applying& x) {
+  Building* own = x.own;
+  if (own != nullptr) own->set_flipped(!own->flipped);
+}
+
+void Match::_cmd_relocate(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  Building* own = x.own;
+  if (own == nullptr) return;
+  if (nearest_enemy(*own, 600.0) != nullptr) {
+    _say(p, "Can't move a building while enemies are near");
+    return;
+  }
+  if (!map.can_place(c.cell, own->size, own->id, own->kind == "tower")) {
+    _say(p, "Can't move it there");
+    return;
+  }
+  own->relocate(c.cell);
+  clear_footprint(*own);
+  if (c.flip) own->set_flipped(*c.flip);
+  presenter_->effect("dust", own->pos);
+  play_sfx("built", own->pos);
+}
+
+void Match::_cmd_pawn(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  Building* own = x.own;
+  if (own == nullptr || !own->trains_pawns()) return;
+  const PlayerState& ps = players[static_cast<size_t>(p)];
+  const int64_t n = ps.pop + _queued_pop(p);
+  if (n >= ps.pop_cap && ps.pop_cap >= pop_limit) {
+    if (!c.auto_order) _say(p, strf("Population limit reached (%d)", pop_limit));
+    return;
+  }
+  if (n >= ps.pop_cap) {
+    if (!c.auto_order) _say(p, "Build more Houses");
+    return;
+  }
+  if (!pay(p, Defs::PAWN_COST)) {
+    if (!c.auto_order) {
+      _say(p, strf("A peasant needs %lld food, %lld wood and %lld water",
+                   static_cast<long long>(Defs::PAWN_COST.get("food")),
+                   static_cast<long long>(Defs::PAWN_COST.get("wood")),
+                   static_cast<long long>(Defs::PAWN_COST.get("water"))));
+    }
+    return;
+  }
+  own->order_pawn();
+  recount_pop();
+}
+
+void Match::_cmd_auto(const Applying& x) {
+  Building* own = x.own;
+  if (own != nullptr && own->def != nullptr && own->def->trains_pawns) own->auto_pawns = !own->auto_pawns;
+}
+
+void Match::_cmd_horses(const Applying& x) {
+  const int p = x.p;
+  Building* own = x.own;
+  if (own == nullptr || !own->complete || own->def == nullptr || own->def->horses <= 0) return;
+  Unit* best = nullptr;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (auto item : units_by_id) {
+    Unit* u = item.value;
+    if (u->dead || u->owner_id != p || !u->is_pawn() || u->cargo > 0 || u->job == "horses") continue;
+    const double d = pick_distance(*u, own->pos);
+    if (d < best_d) {
+      best_d = d;
+      best = u;
+    }
+  }
+  if (best == nullptr) {
+    _say(p, "No free peasant to catch horses");
+    return;
+  }
+  if (nearest_wild_horse(own->pos, 4000.0) == nullptr) {
+    _say(p, "No wild horses nearby");
+    return;
+  }
+  best->order_horses(*own);
+}
+
+void Match::_cmd_hero(const Applying& x) {
+  const int p = x.p;
+  Building* own = x.own;
+  const std::string faction = faction_of(x.p);
+  if (own == nullptr || own->kind != "castle" || !own->complete) return;
+  const std::string king = Defs::name_for("king", faction);
+  if (has_hero(p)) {
+    _say(p, strf("Your %s already leads your army", king.c_str()));
+    return;
+  }
+  const PlayerState& ps = players[static_cast<size_t>(p)];
+  if (ps.pop + _queued_pop(p) >= ps.pop_cap) {
+    if (ps.pop_cap >= pop_limit) {
+      _say(p, strf("Population limit reached (%d)", pop_limit));
+    } else {
+      _say(p, strf("Build more: no room for the %s", king.c_str()));
+    }
+    return;
+  }
+  if (!_pay_or_say(p, Defs::HERO_COST, strf("Not enough resources for the %s", king.c_str()))) return;
+  own->queue.push_back(QueueEntry{"king", "", Defs::HERO_TIME, Defs::HERO_TIME});
+  own->_update_badge();
+}
+
+void Match::_cmd_catch(const Applying& x) {
+  const std::vector<Unit*>& units = x.units;
+  Entity* target = x.target;
+  if (target == nullptr || !target->is_resource() || units.empty()) return;
+  auto* horse = static_cast<ResourceNode*>(target);
+  if (horse->res != "horse" || horse->led_by >= 0) return;
+  Unit* best = units.front();
+  for (Unit* u : units) {
+    if (u->pos.distance_to(horse->pos) < best->pos.distance_to(horse->pos)) best = u;
+  }
+  best->order_catch(*horse);
+}
+
+void Match::_cmd_farm(const Applying& x) {
+  const int p = x.p;
+  const std::vector<Unit*>& units = x.units;
+  Entity* target = x.target;
+  if (target == nullptr || !target->is_building()) return;
+  auto* field = static_cast<Building*>(target);
+  if (!field->complete || field->def == nullptr || !field->def->farm) return;
+  if (field->owner_id != p && field->owner_id != Defs::NEUTRAL) return;
+  for (Unit* u : units) u->order_farm(*field);
+}
+
+void Match::_cmd_water_shore(const Applying& x) {
+  const Command& c = x.c;
+  const std::vector<Unit*>& units = x.units;
+  const Vec2 spot = map.nearest_shore(c.pos);
+  if (!spot.is_finite()) return;
+  for (Unit* u : units) u->order_water_shore(spot);
+}
+
+void Match::_cmd_water(const Applying& x) {
+  const std::vector<Unit*>& units = x.units;
+  Building* own = x.own;
+  if (own == nullptr || !own->complete || own->def == nullptr || !own->def->water) return;
+  for (Unit* u : units) u->order_water(*own);
+}
+
+void Match::_cmd_surrender(const Applying& x) {
+  const int p = x.p;
+  if (is_clan(p)) players[static_cast<size_t>(p)].surrendered = true;
+}
+
+void Match::_cmd_research(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  Building* own = x.own;
+  if (own == nullptr || !own->complete || own->def == nullptr || !own->def->forge) return;
+  const UpgradeDef* up = Defs::upgrade(c.key);
+  if (up == nullptr || players[static_cast<size_t>(p)].has_upgrade(c.key)) return;
+  // One research per clan: a second armory must not take the same key.
   for (auto item : buildings_by_id) {
-    Building* b = item.value;
-    if (b->dead || b->owner_id != p || !b->complete || b->def == nullptr || !b->def->dropoff) continue;
-    const double d = pos.distance_to(b->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = b;
+    const Building* b = item.value;
+    if (b->dead || b->owner_id != p) continue;
+    for (const QueueEntry& q : b->queue) {
+      if (q.research == c.key) return;
     }
   }
-  return best;
+  if (!_pay_or_say(p, up->cost, "Not enough resources")) return;
+  own->queue.push_back(QueueEntry{"", c.key, up->time, up->time});
+  own->_update_badge();
+  recount_pop();
 }
 
-Entity* Match::nearest_enemy(const Entity& from, double range_px) const {
-  Entity* best = nullptr;
-  double best_d = range_px;
-  for (Entity* e : _actors_near(from.pos, range_px)) {
-    if (e->dead || e->is_resource() || !e->is_enemy_of(from.owner_id)) continue;
-    const double d =
-        e->is_building() ? static_cast<Building*>(e)->distance_from(from.pos) + 40.0 : from.pos.distance_to(e->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = e;
-    }
-  }
-  return best;
+void Match::_cmd_rally(const Applying& x) {
+  const Command& c = x.c;
+  Building* own = x.own;
+  if (own == nullptr) return;
+  own->rally = c.pos;
+  own->rally_res = c.res;
 }
 
-ResourceNode* Match::nearest_wild_horse(Vec2 pos, double range_px) const {
-  ResourceNode* best = nullptr;
-  double best_d = range_px;
-  for (auto item : sheep_by_id) {
-    ResourceNode* r = item.value;
-    if (r->dead || r->res != "horse" || r->led_by >= 0) continue;
-    const double d = pos.distance_to(r->pos);
-    if (d < best_d) {
-      best_d = d;
-      best = r;
-    }
-  }
-  return best;
+void Match::_cmd_power(const Applying& x) {
+  const int p = x.p;
+  const Command& c = x.c;
+  _use_power(p, c.name);
 }
 
 }  // namespace ewt

@@ -118,7 +118,9 @@ class HudBase {
 class StoryBase {
  public:
   virtual ~StoryBase() = default;
-  virtual void step(double delta) = 0;
+  // The key of the current step; "" before the first one (a prologue or an
+  // opening talk), while the story keeps the music it chose.
+  virtual std::string step_key() const = 0;
   virtual bool can_save() const = 0;
   virtual Value save_state() const = 0;
 };

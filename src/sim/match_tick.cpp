@@ -1,8 +1,9 @@
 // The heartbeat of the match: the fixed tick in its fixed order, the
 // per-tick caches and spatial queries (target buckets, separation buckets,
 // attacker counts, melee places), target choice, separation, regrowth, the
-// houses' turns, the autosave and the victory check; and the per-frame
-// presentation step, which reads the battle but never changes it.
+// autosave, saving and ending the match and the victory check; and the
+// per-frame presentation step (voice warnings, alert bubbles, music,
+// clouds), which reads the battle but never changes it.
 //
 // Every random draw here comes from the match generator, one per statement,
 // in a fixed order (best_target: one per candidate in range; regrowth: one
@@ -542,7 +543,10 @@ void Match::_regrow_due() {
     _regrow.erase(_regrow.begin() + static_cast<std::ptrdiff_t>(k));
     const int64_t variant = rng.randi();
     auto node = std::make_unique<ResourceNode>();
-    if (node->setup(this, _new_id(), type, at, variant)) add_entity(std::move(node));
+    if (node->setup(this, _new_id(), type, at, variant)) {
+      if (type == "tree") node->grow_in();  // its picture grows in
+      add_entity(std::move(node));
+    }
   }
 }
 
@@ -609,6 +613,32 @@ void Match::_check_result() {
   end_match(true);
 }
 
+// ---------------------------------------------------------------- saving and ending
+
+std::string Match::save_game(bool background) {
+  if (game_over) return "Can't save: the match is over";
+  if (mode == "title") return "Can't save here";
+  if (story && !story->can_save()) return "Can't save right now";
+  if (!save_slot) return "Save failed: no save slot";
+  if (background) {
+    save_slot->write(*this, true);
+    return "";
+  }
+  return save_slot->save_now(*this);
+}
+
+void Match::end_match(bool won) {
+  if (game_over) return;
+  game_over = true;
+  if (net_slots.empty() && !lockstep && save_slot) save_slot->remove();
+  Value data;
+  data.set("won", Value(won));
+  event.emit("match_over", data);
+  presenter_->show_result(won);
+  presenter_->play_music(won ? "title" : "defeat", 1.0);
+  if (won) presenter_->play("victory", std::nullopt);
+}
+
 // ---------------------------------------------------------------- the frame
 
 void Match::frame(double delta) {
@@ -639,6 +669,19 @@ void Match::frame(double delta) {
     }
   }
 
+  // Alert bubbles over the local clan's complete buildings.
+  if (!title) {
+    for (auto item : buildings_by_id) {
+      Building* b = item.value;
+      if (b == nullptr || b->dead) continue;
+      if (b->owner_id == Defs::LOCAL && b->complete) {
+        b->update_alert(delta);
+      } else if (!b->alert.empty()) {
+        b->alert.clear();
+      }
+    }
+  }
+
   // The performance line (debug builds).
 #ifndef NDEBUG
   if (!title) {
@@ -662,7 +705,8 @@ void Match::frame(double delta) {
   _music_t -= delta;
   if (_music_t <= 0.0) {
     _music_t = 1.0;
-    if (!title && !game_over) presenter_->play_music(time - combat_t < 12.0 ? "battle" : "village", 2.5);
+    const bool story_quiet = story && story->step_key().empty();
+    if (!title && !game_over && !story_quiet) presenter_->play_music(time - combat_t < 12.0 ? "battle" : "village", 2.5);
   }
 
   // Clouds drift right and wrap around.

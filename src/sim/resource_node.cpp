@@ -56,6 +56,7 @@ bool ResourceNode::setup(Match* g, EntityId new_id, const std::string& type, Cel
     amount = 1;
     sprite_offset = Vec2(0.0, -49.0);
     mirrored = variant % 2 == 0;
+    facing_left = mirrored;  // it stands as its picture is mirrored until it walks
     radius = 24.0;
     bar_offset = -80.0;
     home = move_to = pos;

@@ -245,15 +245,16 @@ Image DrawnPictures::field() {
 Image DrawnPictures::stable(const Image* barn, const Image* horse_sheet) {
   Image img(STABLE_W, STABLE_H);
   if (barn) img.blit(*barn, 0, 0, barn->width(), barn->height(), 0, 8, true);
-  if (horse_sheet) {
-    blit_scaled(img, *horse_sheet, 0, 0, 129, 136, 136, 86, 78, 82);
-  } else {
-    const Image h = horse(0, true, 0, "blue");
-    blit_scaled(img, h, 0, 0, h.width(), h.height(), 134, 100, 84, 67);
-  }
+  // The paddock fence, then the horse standing in front of it.
   box(img, 122, 128, 100, 7, WOOD_LIGHT);
   box(img, 122, 150, 100, 7, WOOD_LIGHT);
   for (int k = 0; k < 5; ++k) box(img, 124 + 24 * k, 120, 8, 52, WOOD_MID);
+  if (horse_sheet) {
+    blit_scaled(img, *horse_sheet, 0, 0, 129, 136, 136, 86, 78, 82);
+  } else {
+    const Image h = horse(0, true, 0, "");  // the default cream blanket
+    blit_scaled(img, h, 0, 0, h.width(), h.height(), 134, 100, 84, 67);
+  }
   return img;
 }
 
@@ -264,8 +265,8 @@ Image DrawnPictures::pig_pen(const Image* hut, const Image* fence, const Image* 
     const int h = static_cast<int>(pmath::round_half_away(hut->height() * 0.8));
     blit_scaled(img, *hut, 0, 0, hut->width(), hut->height(), 0, PEN_H - h, w, h);
   }
-  if (pig_idle) blit_scaled(img, *pig_idle, 0, 0, 192, 192, 112, 60, 112, 112);
   if (fence) img.blit(*fence, 0, 64, 128, 64, 104, 128, true);
+  if (pig_idle) blit_scaled(img, *pig_idle, 0, 0, 192, 192, 112, 60, 112, 112);
   return img;
 }
 

@@ -113,6 +113,34 @@ void SkirmishShowcase::lay_out_battle() {
   if (Building* b = place(1, "barracks", c + Vec2(480.0, -190.0))) b->take_damage(b->max_hp * 0.7, nullptr);
   if (Building* b = place(0, "house", c + Vec2(-500.0, 140.0))) b->take_damage(b->max_hp * 0.85, nullptr);
   if (Building* b = place(2, "tower", c + Vec2(-330.0, 300.0))) match.on_killed(*b, nullptr);
+  // What clan 0's buildings show: a site half supplied, a manned tower, a
+  // barracks at work, a stable with horses and a watered field; the
+  // veterans wear their ranks.
+  if (Building* b = place(0, "house", c + Vec2(-620.0, -120.0))) {
+    b->complete = false;
+    b->progress = 0.2;
+    b->hp = b->max_hp * 0.3;
+    b->mat_in = b->mat_total * 0.5;
+  }
+  if (Building* b = place(0, "tower", c + Vec2(-520.0, -330.0))) {
+    b->garrison.push_back(GarrisonEntry{"archer", 60.0, false});
+    b->garrison.push_back(GarrisonEntry{"pawn", 30.0, false});
+  }
+  if (Building* b = place(0, "barracks", c + Vec2(-120.0, -420.0))) b->enter_unit("warrior", 20.0);
+  if (Building* b = place(0, "stable", c + Vec2(140.0, -430.0))) {
+    b->horses = 2;
+    b->_update_badge();
+  }
+  if (Building* b = place(0, "farm", c + Vec2(-640.0, 330.0))) {
+    b->growth = 0.7;
+    b->water_level = 60.0;
+  }
+  for (size_t i = 1; i < humans_.size() && i < 4; ++i) {
+    if (auto* u = dynamic_cast<Unit*>(match.get_entity(humans_[i]))) {
+      u->rank = static_cast<int>(i);
+      u->apply_rank();
+    }
+  }
   // Two trees cut down near the castle, and a selection of each sort.
   int felled = 0;
   ResourceNode* tree_sel = nullptr;

@@ -4,7 +4,9 @@
 // two armies of every unit kind of both factions (the mounted ones on horse
 // and pig, the bandits' torch and bomb goblins among them) that meet and
 // fight under the real tick, with peasants at work, a burning house, a
-// ruin, stumps and selections. The eight-clan line-up shows every clan's
+// ruin, stumps and selections, and clan 0's buildings showing their marks
+// and alerts (a supplied site, a manned tower, a queue, horses, a field) and
+// its veterans their ranks. The eight-clan line-up shows every clan's
 // colours side by side (clans 5 to 7 wear the recoloured blue art).
 //
 // Used by the screenshot tool and the tests: step() runs the real tick and

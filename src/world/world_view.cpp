@@ -10,9 +10,12 @@
 #include "sim/projectile.h"
 #include "sim/resource_node.h"
 #include "sim/unit.h"
+#include "world/building_overlays.h"
 #include "world/camera_rig.h"
 #include "world/fog.h"
+#include "world/overlay_draw.h"
 #include "world/terrain_layers.h"
+#include "world/unit_overlays.h"
 
 namespace ewt {
 
@@ -21,10 +24,6 @@ namespace {
 constexpr Color kWhite = Color::rgba(255, 255, 255);
 constexpr Color kRingFriend = Color::rgba(255, 255, 255, 230);
 constexpr Color kRingEnemy = Color::rgba(255, 89, 77, 230);
-constexpr Color kBarBack = Color::rgba(26, 20, 15, 217);
-constexpr Color kBarGood = Color::hex("6fd04b");
-constexpr Color kBarHalf = Color::hex("f1c84a");
-constexpr Color kBarLow = Color::hex("e0574f");
 constexpr Color kNightShade = Color::rgba(12, 16, 44);
 
 uint8_t alpha_of(double a) { return static_cast<uint8_t>(std::clamp(a, 0.0, 1.0) * 255.0 + 0.5); }
@@ -56,29 +55,12 @@ void fill_ellipse(Canvas& c, Vec2 centre, double rx, double ry, Color col) {
   c.fill_polygon(pts, col);
 }
 
-bool moving_state(S s) {
-  switch (s) {
-    case S::MOVE:
-    case S::GATHER_GO:
-    case S::RETURN:
-    case S::BUILD_GO:
-    case S::TRAIN_GO:
-    case S::DELIVER:
-    case S::FETCH:
-    case S::HAUL:
-    case S::CATCH:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string carry_of(const Unit& u) {
-  if (u.cargo <= 0) return "";
-  if (u.res_kind == "wood") return "wood";
-  if (u.res_kind == "gold") return "gold";
-  if (u.res_kind == "food") return "meat";
-  return "";
+// An "attack" is never cut short: it plays one whole pass, looping or not.
+bool attack_playing(const AnimatedSprite& body) {
+  if (body.animation() != "attack" || !body.frames()) return false;
+  const SpriteAnimation* a = body.frames()->find("attack");
+  if (a == nullptr || a->frames.empty() || !(a->fps > 0.0)) return false;
+  return body.time() * a->fps + 1e-9 < static_cast<double>(a->frames.size());
 }
 
 }  // namespace
@@ -147,33 +129,44 @@ std::string WorldView::animation_of(EntityId id) const {
   return it == looks_.end() ? std::string() : it->second.body.animation();
 }
 
+bool WorldView::whole_field_art(const std::string& faction) const {
+  // Asked once per faction: the answer is a file lookup.
+  auto [it, fresh] = field_art_.try_emplace(faction, false);
+  if (fresh) it->second = Art::farm_stage(faction, 1) != nullptr;
+  return it->second;
+}
+
+bool WorldView::faces_left(EntityId id) const {
+  auto it = looks_.find(id);
+  return it != looks_.end() && it->second.facing_left;
+}
+
 bool WorldView::faded(EntityId id) const {
   auto it = looks_.find(id);
   return it != looks_.end() && it->second.faded;
 }
 
-std::string WorldView::pick_animation(const Unit& u, bool walking, const SpriteFrames* set) {
-  auto has = [set](const std::string& n) { return set != nullptr && set->has(n); };
-  const std::string carry = carry_of(u);
-  std::string name;
-  if (walking) {
-    name = "run";
-    if (!carry.empty() && has("run_" + carry)) name = "run_" + carry;
-  } else if (moving_state(u.state)) {
-    // Waiting for a path or for room: stands.
-    name = "idle";
-  } else if (u.state == S::ATTACK && u.target_id >= 0) {
-    name = "attack";
-  } else if (u.state == S::GATHER_WORK) {
-    name = u.res_kind == "wood" ? "work_axe" : u.res_kind == "gold" ? "work_pickaxe" : "work_knife";
-  } else if (u.state == S::BUILD_WORK || u.state == S::FARM) {
-    name = "work_hammer";
-  } else {
-    name = "idle";
-    if (!carry.empty() && has("idle_" + carry)) name = "idle_" + carry;
-  }
-  if (set != nullptr && !set->has(name)) name = "idle";
-  return name;
+std::string WorldView::pick_animation(const Unit& u, const SpriteFrames* set) {
+  // What the simulation chose; a set without it shows the plain walk or
+  // stand ("run_wood" -> "run", "idle_gold" -> "idle"), else "idle".
+  const std::string& name = u.anim;
+  auto has = [set](const std::string& n) { return set == nullptr || set->has(n); };
+  if (has(name)) return name;
+  if (name.rfind("run", 0) == 0 && has("run")) return "run";
+  return "idle";
+}
+
+double WorldView::grow_in_scale(double seconds) {
+  // From 0.2 to 1 with an overshooting ease-out (a little past 1, then back).
+  if (!std::isfinite(seconds) || seconds >= ResourceNode::GROW_IN_SECONDS) return 1.0;
+  const double t = std::max(0.0, seconds) / ResourceNode::GROW_IN_SECONDS - 1.0;
+  constexpr double c1 = 1.70158, c3 = c1 + 1.0;
+  return 0.2 + 0.8 * (1.0 + c3 * t * t * t + c1 * t * t);
+}
+
+double WorldView::node_scale(EntityId id) const {
+  auto it = looks_.find(id);
+  return it == looks_.end() || it->second.grow < 0.0 ? 1.0 : grow_in_scale(it->second.grow);
 }
 
 WorldView::Look& WorldView::look_of(const Entity& e) {
@@ -194,6 +187,7 @@ void WorldView::update_unit(const Unit& u, Look& look, double dt) {
     if (u.faction != "goblin") set = Art::recolored(set, u.owner_id);
     const bool first = look.set_key.empty();
     look.set_key = key;
+    if (first) look.swings = u.swings;
     look.body.set_frames(set);
     look.body.play("idle");
     if (first && set) {
@@ -202,19 +196,23 @@ void WorldView::update_unit(const Unit& u, Look& look, double dt) {
       if (idle != nullptr && idle->fps > 0.0) look.body.set_time(Art::start_frame(*set, "idle", u.start_frame) / idle->fps);
     }
   }
-  Vec2 step = u.pos - look.last_pos;
-  look.walking = dt > 0.0 ? step.length_squared() > 0.0001 : look.walking;
-  if (step.x < -0.01) look.facing_left = true;
-  if (step.x > 0.01) look.facing_left = false;
-  if (!look.walking && u.state == S::ATTACK) {
-    if (const Entity* t = match_.get_entity(u.target_id)) {
-      if (t->pos.x < u.pos.x - 1.0) look.facing_left = true;
-      if (t->pos.x > u.pos.x + 1.0) look.facing_left = false;
-    }
-  }
+  // The simulation chooses the animation and the facing. Every swing starts
+  // "attack" from its first frame; a playing "attack" is not cut, and "idle"
+  // shows for the rest of the cooldown.
+  look.facing_left = u.facing_left;
+  look.walking = u.anim.rfind("run", 0) == 0;
   look.last_pos = u.pos;
-  look.body.play(pick_animation(u, look.walking, look.body.frames().get()));
+  // Time passes first, so a swing shows its first frame and an attack that
+  // has just run out gives way in the same frame.
   look.body.advance(dt);
+  const SpriteFrames* frames = look.body.frames().get();
+  if (u.swings != look.swings) {
+    look.swings = u.swings;
+    if (frames != nullptr && frames->has("attack")) look.body.play("attack", true);
+  } else if (!attack_playing(look.body)) {
+    const std::string name = pick_animation(u, frames);
+    look.body.play(name == "attack" ? "idle" : name);
+  }
 
   // A rider other than a lancer sits on a horse (a pig for goblins), which
   // plays "idle" or "run" with the rider.
@@ -236,19 +234,22 @@ void WorldView::update_unit(const Unit& u, Look& look, double dt) {
 
 void WorldView::update_node(const ResourceNode& r, Look& look, double dt) {
   std::string key;
-  SpriteSet set;
   if (r.kind == "tree") {
     key = strf("tree%d", r.picture);
+    // A regrown tree grows in over frame time from when it is first seen.
+    if (look.set_key.empty() && r.grow_t >= 0.0) look.grow = r.grow_t;
+    if (look.grow >= 0.0) {
+      look.grow += dt;
+      if (look.grow >= ResourceNode::GROW_IN_SECONDS) look.grow = -1.0;
+    }
   } else if (r.kind == "sheep") {
-    Vec2 step = r.pos - look.last_pos;
-    if (dt > 0.0) look.walking = step.length_squared() > 0.0001;
-    key = look.walking ? "sheep_move" : "sheep_idle";
-    if (step.x < -0.01) look.facing_left = true;
-    if (step.x > 0.01) look.facing_left = false;
+    key = r.anim == "move" ? "sheep_move" : "sheep_idle";
   } else if (r.kind == "horse") {
     key = strf("horse%lld", static_cast<long long>(r.variant));
   }
+  look.facing_left = r.facing_left;
   if (!key.empty() && key != look.set_key) {
+    SpriteSet set;
     if (r.kind == "tree") {
       set = Art::strip(strf("assets/environment/resources/tree%d.png", r.picture), 192, 8.0, true, 0, -1,
                        r.picture <= 2 ? 256 : 192);
@@ -267,10 +268,11 @@ void WorldView::update_node(const ResourceNode& r, Look& look, double dt) {
     }
   }
   if (r.kind == "horse" && look.body.frames()) {
-    Vec2 step = r.pos - look.last_pos;
-    if (dt > 0.0) look.walking = step.length_squared() > 0.0001;
+    // What the horse does: "walk" (or "run" for a set without it), "run", "idle".
     const SpriteFrames& s = *look.body.frames();
-    look.body.play(look.walking ? (s.has("walk") ? "walk" : "run") : "idle");
+    std::string name = r.anim;
+    if (name == "walk" && !s.has("walk")) name = "run";
+    look.body.play(s.has(name) ? name : "idle");
   }
   look.last_pos = r.pos;
   look.body.advance(dt);
@@ -341,6 +343,7 @@ void WorldView::frame(double dt, const CameraRig& cam) {
   }
   std::erase_if(looks_, [](const auto& kv) { return !kv.second.seen; });
   effects_.advance(dt);
+  if (fog != nullptr) fog->frame(dt);
 
   fade_t_ -= dt;
   if (fade_t_ <= 0.0) {
@@ -361,6 +364,14 @@ BuildingPicture WorldView::building_picture(const Building& b, Color& tint, Rect
   const std::string faction = match_.faction_of(b.owner_id);
   const std::string sprite = b.def != nullptr ? b.def->sprite : b.kind;
   BuildingPicture pic = Art::faction_building(b.kind, sprite, Defs::clan_color(b.owner_id), faction);
+  if (b.is_field()) {
+    // Whole-field pictures show the crop's stage; the ploughed plot does not.
+    if (whole_field_art(faction)) {
+      pic = BuildingPicture{Art::farm_stage(faction, Art::field_stage(b.complete, b.growth, b.ripe_food > 0)),
+                            static_cast<double>(b.size.x) / 3.0};
+    }
+    if (b.complete) tint = FieldLook::tint(b);
+  }
   if (!b.complete) {
     Picture site = faction == "human" ? Art::construction_texture(sprite) : nullptr;
     if (site) {
@@ -392,7 +403,39 @@ void WorldView::add_building(const Building& b, Look& look) {
     Rect fp = b.footprint();
     list_.add(b.pos.y, [fp](Canvas& c) { c.fill_rect(fp, Color::rgba(120, 96, 70)); });
   }
+  if (b.is_field() && !whole_field_art(match_.faction_of(b.owner_id))) add_crops(b, look.alpha);
   add_fires(b, look.alpha);
+  if (!overlays) {
+    add_marks(b, false);
+    return;
+  }
+  const BuildingOverlay over = BuildingOverlay::of(b, match_);
+  if (over.flag) list_.add(b.pos.y, [over](Canvas& c) { over.draw_flag(c); });
+  add_marks(b, false);
+  if (over.has_over()) list_.add(b.pos.y, [over](Canvas& c) { over.draw_over(c); });
+}
+
+void WorldView::add_crops(const Building& b, double alpha) {
+  // Six crop pictures of the growth stage (none on a site) and the scarecrow,
+  // in the field's tint.
+  Color tint = b.complete ? FieldLook::tint(b) : kWhite;
+  tint.a = alpha_of(alpha);
+  auto put = [&](const char* path, Vec2 centre, double scale) {
+    Picture pic = picture(path);
+    if (!pic) return;
+    keep_alive_.push_back(pic);
+    // Only the opaque part is drawn: the rest would cost blending for nothing.
+    const Rect part = Art::opaque_rect(pic);
+    if (!(part.w > 0.0) || !(part.h > 0.0)) return;
+    const Vec2 corner = b.pos + centre - Vec2(pic->width(), pic->height()) * (scale / 2.0);
+    list_.add_image(b.pos.y, *pic, part,
+                    Rect(corner.x + part.x * scale, corner.y + part.y * scale, part.w * scale, part.h * scale), tint);
+  };
+  const int stage = b.crop_stage();
+  if (stage >= 1 && stage <= 4) {
+    for (int i = 0; i < 6; ++i) put(FieldLook::CROPS[stage - 1], FieldLook::crop_at(i), 1.5);
+  }
+  put(FieldLook::SCARECROW, Vec2(76.0, -132.0), 0.5);
 }
 
 void WorldView::add_fires(const Building& b, double alpha) {
@@ -454,22 +497,42 @@ void WorldView::add_mount(const Unit& u, const Look& look, bool front, Shine shi
   add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(alpha), how.flip_h, shine);
 }
 
+SpriteDraw WorldView::body_draw(const Unit& u, const Look& look) {
+  const bool lancer_mounted = u.mounted && u.kind == "lancer";
+  SpriteDraw how;
+  how.offset = u.sprite_offset;
+  // Goblin art stands on its own line; a pig rider sits on top of that.
+  if (u.faction == "goblin" && !lancer_mounted && Art::goblin_unit(u.kind) != nullptr) {
+    how.offset = Vec2(0.0, Art::goblin_offset(u.kind));
+  }
+  how.offset.y += u.rider_lift;
+  how.scale = u.sprite_scale;
+  how.flip_h = look.facing_left;
+  return how;
+}
+
+double WorldView::body_top(EntityId id) const {
+  auto it = looks_.find(id);
+  const Entity* e = match_.get_entity(id);
+  if (it == looks_.end() || e == nullptr || !e->is_unit()) return 0.0;
+  const Look& look = it->second;
+  const SpriteFrame* f = look.body.current_frame();
+  if (f == nullptr || !look.body.frames()) return e->pos.y;
+  const SpriteDraw how = body_draw(static_cast<const Unit&>(*e), look);
+  const Rect r = look.body.frames()->frame_rect(*f, e->pos, how);
+  return r.y + Art::opaque_rect(*f).y * how.scale;
+}
+
 void WorldView::add_unit(const Unit& u, Look& look) {
   const SpriteFrame* f = look.body.current_frame();
   const SpriteFrames* set = look.body.frames().get();
-  add_marks(u, true);  // the ring lies under the body
+  // The ground marks lie under the body, the rest over it.
+  UnitOverlay over = UnitOverlay::of(u);
+  if (!overlays) over = UnitOverlay::ring_and_bar_only(over);
+  if (over.has_ground()) list_.add(u.pos.y, [over](Canvas& c) { over.draw_ground(c); });
   if (f != nullptr && set != nullptr) {
     const Shine shine = shine_of(u);
-    const bool lancer_mounted = u.mounted && u.kind == "lancer";
-    SpriteDraw how;
-    how.offset = u.sprite_offset;
-    // Goblin art stands on its own line; a pig rider sits on top of that.
-    if (u.faction == "goblin" && !lancer_mounted && Art::goblin_unit(u.kind) != nullptr) {
-      how.offset = Vec2(0.0, Art::goblin_offset(u.kind));
-    }
-    how.offset.y += u.rider_lift;
-    how.scale = u.sprite_scale;
-    how.flip_h = look.facing_left;
+    const SpriteDraw how = body_draw(u, look);
     // Horse behind the rider, its front layer over the rider's legs.
     add_mount(u, look, false, shine, look.alpha);
     add_lit(u.pos.y, *f, set->frame_rect(*f, u.pos, how), alpha_tint(look.alpha), how.flip_h, shine);
@@ -486,7 +549,7 @@ void WorldView::add_unit(const Unit& u, Look& look) {
       c.fill_circle(p + Vec2(0, -2 * r - 8), r * 0.6, Color::rgba(232, 184, 142));
     });
   }
-  add_marks(u, false);
+  if (over.has_over()) list_.add(u.pos.y, [over](Canvas& c) { over.draw_over(c); });
 }
 
 void WorldView::add_node(const ResourceNode& r, Look& look) {
@@ -506,7 +569,8 @@ void WorldView::add_node(const ResourceNode& r, Look& look) {
   } else if (const SpriteFrame* f = look.body.current_frame()) {
     SpriteDraw how;
     how.offset = r.sprite_offset;
-    how.flip_h = r.kind == "sheep" ? look.facing_left : r.mirrored;
+    how.flip_h = r.kind == "sheep" || r.kind == "horse" ? look.facing_left : r.mirrored;
+    if (look.grow >= 0.0) how.scale = grow_in_scale(look.grow);
     add_lit(r.pos.y, *f, look.body.frames()->frame_rect(*f, r.pos, how), alpha_tint(look.alpha), how.flip_h,
             shine_of(r));
   }
@@ -590,25 +654,8 @@ void WorldView::add_marks(const Entity& e, bool ring_pass) {
   const double frac = e.max_hp > 0.0 ? std::clamp(e.hp / e.max_hp, 0.0, 1.0) : 0.0;
   const double bar_y = e.bar_offset;
   list_.add(p.y, [=](Canvas& c) {
-    if (ring) {
-      // An ellipse of 40 segments at the feet.
-      const double rx = radius * 1.3;
-      const double ry = radius * 0.55;
-      Vec2 prev = p + Vec2(rx, 2.0);
-      for (int i = 1; i <= 40; ++i) {
-        double a = 6.283185307179586 * i / 40.0;
-        Vec2 next = p + Vec2(std::cos(a) * rx, 2.0 + std::sin(a) * ry);
-        c.draw_line(prev, next, enemy ? kRingEnemy : kRingFriend, 2.5);
-        prev = next;
-      }
-    }
-    if (bar) {
-      const double w = std::clamp(radius * 3.0, 36.0, 120.0);
-      Rect back(p.x - w / 2.0 - 1.5, p.y + bar_y - 1.5, w + 3.0, 9.0);
-      c.fill_rect(back, kBarBack);
-      Color fill = frac > 0.5 ? kBarGood : frac > 0.25 ? kBarHalf : kBarLow;
-      c.fill_rect(Rect(p.x - w / 2.0, p.y + bar_y, w * frac, 6.0), fill);
-    }
+    if (ring) overlay::ellipse_outline(c, p + Vec2(0.0, 2.0), radius * 1.3, radius * 0.55, 40, enemy ? kRingEnemy : kRingFriend, 2.5);
+    if (bar) overlay::health_bar(c, p, radius, bar_y, frac);
   });
 }
 
@@ -662,7 +709,6 @@ void WorldView::draw(Canvas& canvas, const CameraRig& cam) {
       add_unit(static_cast<const Unit&>(*e), look);
     } else if (e->is_building()) {
       add_building(static_cast<const Building&>(*e), look);
-      add_marks(*e, false);
     } else if (e->is_resource()) {
       add_node(static_cast<const ResourceNode&>(*e), look);
     }

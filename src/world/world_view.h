@@ -2,10 +2,18 @@
 // WorldView: draws a running match through its camera. From the bottom up:
 // the terrain layers, the decoration that lies under everything, every
 // entity with its sprite in y order (registration order breaking ties) with
-// the standing decoration among them (stumps too), the selection rings and
-// health bars, then the one-shot effects, the missiles in flight, the clouds
-// and the night tint. Ruins lie on the ground under every object; missiles
-// cast a small shadow on the ground point under their arc.
+// the standing decoration among them (stumps too), the marks on units and
+// buildings (unit_overlays.h, building_overlays.h: rings, bars, ranks, loads,
+// flags, heads, badges, alert bubbles; a field's crops), then the one-shot
+// effects, the missiles in flight, the clouds and the night tint. Ruins lie
+// on the ground under every object; missiles cast a small shadow on the
+// ground point under their arc.
+//
+// Animations: the body plays what the simulation chose (`Unit::anim`,
+// `ResourceNode::anim`) and faces the way it says (`facing_left`). Every
+// swing (`Unit::swings`) starts "attack" from its first frame; an "attack"
+// is never cut while it plays, then "idle" shows for the rest of the
+// cooldown.
 //
 // Effects: the view puts its own presenter in front of the match's (and
 // gives the old one back when it goes), so every effect() of the battle
@@ -20,13 +28,14 @@
 //
 // The view only reads the simulation's public state, by id, every frame.
 // What is only for the eye lives here, keyed by entity id: the playing
-// animation and its time, the facing, the see-through fading of trees and
-// buildings that hide units, the last position (to tell walking from
-// standing). Presentation randomness comes from the unseeded generator only;
-// the match's generator is never touched, so a view can never change the
+// animation and its time, the see-through fading of trees and buildings
+// that hide units, a regrown tree's growing in over frame time.
+// Presentation randomness comes from the unseeded generator only; the
+// match's generator is never touched, so a view can never change the
 // battle. The cloud records are copied at construction and drift here.
 //
-// Hidden entities (the fog's is_hidden) are not drawn. A unit whose
+// Hidden entities (the fog's is_hidden) are not drawn; the view's frame
+// steps the attached fog. A unit whose
 // animation set is missing is drawn as a small clan-coloured figure so the
 // battle stays readable without art.
 #include <cstdint>
@@ -82,6 +91,10 @@ class WorldView {
 
   // The fog whose hidden entities are not drawn; none shows everything.
   Fog* fog = nullptr;
+  // The marks over units and buildings beyond the selection ring and the
+  // health bar (flags, ranks, work, loads, badges, alerts ...); off only to
+  // measure what they cost.
+  bool overlays = true;
   // Night tint: white is full daylight; darker colours dim the world.
   Color night = Color::rgba(255, 255, 255);
 
@@ -101,10 +114,21 @@ class WorldView {
   // The animation a unit shows now ("" when it has no look yet).
   std::string animation_of(EntityId id) const;
   bool faded(EntityId id) const;
+  // The screen-independent y of the top of a unit's body as drawn now (the
+  // first opaque row of its frame); its position's y without a picture.
+  double body_top(EntityId id) const;
+  // Whether a unit or herd animal is drawn facing left (false with no look).
+  bool faces_left(EntityId id) const;
   const std::vector<CloudRecord>& clouds() const { return clouds_; }
 
-  // The animation name for a unit's state, walking or not (for tests too).
-  static std::string pick_animation(const Unit& u, bool walking, const SpriteFrames* set);
+  // The animation a unit's body plays for what the simulation chose
+  // (`Unit::anim`), falling back to what the set has.
+  static std::string pick_animation(const Unit& u, const SpriteFrames* set);
+  // The scale of a regrown tree `seconds` after it appeared: 0.2 growing to
+  // 1 in 2.5 s, overshooting a little on the way.
+  static double grow_in_scale(double seconds);
+  // The scale a resource node is drawn at now (1 unless growing in).
+  double node_scale(EntityId id) const;
 
   // Colour factors an entity is drawn with now (1 each: as drawn).
   struct Shine {
@@ -131,6 +155,8 @@ class WorldView {
     bool faded = false;
     bool seen = false;    // touched this frame (looks of gone ids are dropped)
     double alpha = 1.0;
+    int64_t swings = 0;   // the unit's swings when "attack" last started
+    double grow = -1.0;   // seconds into a tree's growing in; below 0 when grown
   };
 
   Look& look_of(const Entity& e);
@@ -139,6 +165,7 @@ class WorldView {
   void see_through_pass(const CameraRig& cam);
   Rect picture_rect(const Entity& e) const;
 
+  static SpriteDraw body_draw(const Unit& u, const Look& look);
   void add_unit(const Unit& u, Look& look);
   void add_building(const Building& b, Look& look);
   void add_node(const ResourceNode& r, Look& look);
@@ -146,6 +173,7 @@ class WorldView {
   void add_marks(const Entity& e, bool ring_pass);
   BuildingPicture building_picture(const Building& b, Color& tint, Rect& src) const;
   void add_fires(const Building& b, double alpha);
+  void add_crops(const Building& b, double alpha);
   void add_stump(const ResourceNode& r);
   void add_mount(const Unit& u, const Look& look, bool front, Shine shine, double alpha);
   // One frame (or picture part) into dst, brightened first when a factor is above 1.
@@ -153,6 +181,8 @@ class WorldView {
   void draw_ruins(Canvas& canvas, const Rect& view);
   void draw_missiles(Canvas& canvas, const Rect& view, bool shadows);
   bool shown_at(Vec2 p) const;
+  // Whether the faction's fields show whole-field pictures by stage.
+  bool whole_field_art(const std::string& faction) const;
   Picture picture(const std::string& path, bool optional = false) const;
 
   Match& match_;
@@ -162,6 +192,7 @@ class WorldView {
   TurnedPictures turned_;
   std::unique_ptr<TerrainLayers> terrain_;
   std::unordered_map<EntityId, Look> looks_;
+  mutable std::unordered_map<std::string, bool> field_art_;  // faction -> has whole-field pictures
   std::vector<CloudRecord> clouds_;
   std::vector<SpriteSet> decor_sets_;  // one per match decor record
   DrawList list_;

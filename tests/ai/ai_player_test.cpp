@@ -249,6 +249,54 @@ TEST(AiPlayerEconomy, OneEmptyHandedGathererMovesToTheNeededResource) {
   EXPECT_EQ(g[0].get_int("target"), gold->id);
 }
 
+TEST(AiPlayerEconomy, AGathererMovesOnlyWhenTheSpareResourceIsAWholePeasantOver) {
+  // 10 peasants, one of them building: shares 3.5 wood, 3 food, 3.5 gold.
+  struct Case {
+    const char* what;
+    int wood, food, gold;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"wood 0.5 over: stays", 4, 3, 2, false},
+      {"food 1 over: one goes to gold", 4, 4, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AiField f;
+    f.bm.building(1, "castle", Cell(10, 10));
+    f.bm.building(1, "house", Cell(40, 10));
+    f.bm.set_res(1, 100, 100, 100, 100);
+    f.room(100, 10);
+    f.bm.node("tree", Cell(30, 30));
+    f.bm.node("sheep", Cell(32, 30));
+    ResourceNode* gold = f.bm.node("gold", Cell(34, 30));
+    std::vector<Unit*> all;
+    auto gatherers = [&](const char* res, int n, int row) {
+      for (int i = 0; i < n; ++i) {
+        Unit* u = f.pawn(Cell(20 + i, row), S::GATHER_WORK);
+        u->res_kind = res;
+        all.push_back(u);
+      }
+    };
+    gatherers("wood", c.wood, 40);
+    gatherers("food", c.food, 42);
+    gatherers("gold", c.gold, 44);
+    f.pawn(Cell(20, 46), S::BUILD_WORK);
+    ASSERT_EQ(c.wood + c.food + c.gold, 9);
+    auto g = f.of_type(f.think(), "gather");
+    if (!c.moves) {
+      EXPECT_TRUE(g.empty());
+      continue;
+    }
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].get_int("target"), gold->id);
+    const EntityId moved = AiField::ids(g[0]).at(0);
+    const auto* u = dynamic_cast<const Unit*>(f.m().get_entity(moved));
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->res_kind, "food");
+  }
+}
+
 TEST(AiPlayerEconomy, IdlePeasantsSpreadOverResources) {
   AiField f;
   f.bm.building(1, "castle", Cell(10, 10));

@@ -45,7 +45,7 @@ struct GameScene : Scene {
 };
 
 struct Tutorial : StoryBase {
-  void step(double) override {}
+  std::string step_key() const override { return "move"; }
   bool can_save() const override { return true; }
   Value save_state() const override { return Value(Dict()); }
 };

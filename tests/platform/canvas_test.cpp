@@ -69,6 +69,22 @@ TEST_F(CanvasTest, LinesHaveTheirWidth) {
   expect_probes(t, BLUE, {{70, 70, true}, {70, 80, false}}, "thin diagonal");
 }
 
+TEST_F(CanvasTest, PolylinesJoinTheirPointsAndCloseWhenAsked) {
+  Canvas& c = t.canvas();
+  const std::vector<Vec2> square = {{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+  c.draw_polyline(square, false, RED, 4.0);
+  EXPECT_TRUE(near_color(t.pixel(100, 50), RED, 0));
+  EXPECT_TRUE(near_color(t.pixel(150, 100), RED, 0));
+  EXPECT_TRUE(near_color(t.pixel(100, 150), RED, 0));
+  EXPECT_TRUE(near_color(t.pixel(50, 100), BG, 0)) << "open: no piece back to the start";
+  c.draw_polyline(square, true, GREEN, 4.0);
+  EXPECT_TRUE(near_color(t.pixel(50, 100), GREEN, 0));
+  EXPECT_TRUE(near_color(t.pixel(100, 100), BG, 0));
+  // A point that is not finite draws nothing at all.
+  c.draw_polyline({{200, 20}, {300, 20}, {NAN, 30}}, false, BLUE, 4.0);
+  EXPECT_TRUE(near_color(t.pixel(250, 20), BG, 0));
+}
+
 TEST_F(CanvasTest, CirclesAndArcs) {
   Canvas& c = t.canvas();
   c.fill_circle({160, 120}, 30, RED);

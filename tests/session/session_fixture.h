@@ -50,7 +50,7 @@ struct FakeNet : NetLink {
 struct FakeStory : StoryBase {
   explicit FakeStory(const StoryStart& s) : start(s) {}
   StoryStart start;
-  void step(double) override {}
+  std::string step_key() const override { return "move"; }
   bool can_save() const override { return true; }
   Value save_state() const override { return Value::dict_of({{"step", 3}}); }
 };

@@ -265,16 +265,21 @@ TEST_F(BuildingTest, OccupantArrowDamageByKindAndUpgrade) {
     const char* occupant;
     const char* upgrade;  // "" for none
     double volley;        // one tower arrow and the occupant's, on a light target
+    const char* faction = "human";
   } cases[] = {
       {"archer", "", 12.0 + 15.0},
       {"warrior", "", 12.0 + 7.0},   // half of 14
       {"pawn", "", 12.0 + 4.0},      // half of 5 is below the least, 4
       {"warrior", "blades", 12.0 + 7.0 * 1.25},
       {"archer", "bows", 12.0 * 1.25 + 15.0 * 1.25},
+      // A goblin clan's raider throws bones outside (15, ranged); inside it
+      // shoots as the table row says: half of 18.
+      {"raider", "", 12.0 + 9.0, "goblin"},
   };
   int row = 0;
   for (const Case& c : cases) {
     test::UnitField g;
+    g.m.players[0].faction = c.faction;
     g.m.players[0].upgrades.clear();
     if (*c.upgrade) g.m.players[0].upgrades.insert(c.upgrade);
     Building* t = g.building(0, "tower", Cell(10, 10));
@@ -472,6 +477,31 @@ TEST_F(BuildingTest, FireEffectsFollowHealthAndDrawTwoNumbersEach) {
   }
   b->heal(b->max_hp);
   EXPECT_TRUE(b->fires.empty());
+}
+
+TEST_F(BuildingTest, BuildingASiteLightsNoFlamesButHitsDo) {
+  Building* b = site(0, "house", Cell(5, 5));
+  b->mat_in = b->mat_total;
+  Unit* builder = f.unit(0, "pawn", test::UnitField::at(2, 2));
+  size_t most = 0;
+  while (!b->complete) {
+    b->add_build_progress(0.5, builder);
+    most = std::max(most, b->fires.size());
+  }
+  EXPECT_EQ(most, 0u) << "health raised by building is not damage";
+
+  // A site that is hit burns by its health share like any building.
+  struct Case {
+    double share;
+    size_t fires;
+  } cases[] = {{0.9, 0}, {0.5, 1}, {0.3, 2}, {0.1, 3}};
+  for (const Case& c : cases) {
+    Building* s = site(0, "house", Cell(12, 5 + 4 * static_cast<int>(&c - cases)));
+    ASSERT_NE(s, nullptr);
+    s->hp = s->max_hp * c.share + 1.0;
+    s->take_damage(1.0, nullptr);
+    EXPECT_EQ(s->fires.size(), c.fires) << c.share;
+  }
 }
 
 // ---------------------------------------------------------------- douse and repair

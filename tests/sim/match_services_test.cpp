@@ -42,7 +42,7 @@ class CountingSlot final : public SaveSlotBase {
 class FixedStory final : public StoryBase {
  public:
   explicit FixedStory(bool allow) : allow_(allow) {}
-  void step(double) override {}
+  std::string step_key() const override { return "move"; }
   bool can_save() const override { return allow_; }
   Value save_state() const override { return Value(); }
 

@@ -9,7 +9,7 @@ namespace {
 
 class NoSaveStory : public StoryBase {
  public:
-  void step(double) override {}
+  std::string step_key() const override { return "move"; }
   bool can_save() const override { return false; }
   Value save_state() const override { return Value(); }
 };

@@ -62,7 +62,9 @@ class Player {
     hooks.make_hud = [env] { return std::make_unique<Hud>(env); };
     SetupChoices choices;
     choices.bandits = "off";
-    m.setup("skirmish", 11, "easy", Value(), 1, choices, hooks);
+    // A map on which the scripted player's army earns the honour for Heal
+    // All before the match ends (the play is scripted, the computer is not).
+    m.setup("skirmish", 12, "easy", Value(), 1, choices, hooks);
     cam.take_state(m.cam);
     cam.screen_size = {1280.0, 720.0};
     cam.zoom = 1.0;

@@ -158,7 +158,10 @@ TEST(DrawnPicturesTest, StableAndPigPenReadTheirPictures) {
   EXPECT_EQ(with_sheet.get(10, 8), Color::rgba(1, 2, 3));
   EXPECT_EQ(with_sheet.get(10, 7).a, 0);
   EXPECT_EQ(with_sheet.get(200, 90), Color::rgba(4, 5, 6));  // the sheet's horse at (136, 86)
+  EXPECT_EQ(with_sheet.get(150, 131), Color::rgba(4, 5, 6)) << "the horse stands in front of the rail";
+  EXPECT_NE(with_sheet.get(123, 131), Color::rgba(4, 5, 6)) << "the rail beside it";
   const Image drawn = DP::stable(&barn, nullptr);
+  EXPECT_EQ(drawn.get(169, 133), Color::hex("eadcb8")) << "the drawn horse wears the default cream blanket";
   EXPECT_EQ(drawn.get(200, 90).a, 0);  // the drawn horse stands lower, from y 100
   EXPECT_GT(drawn.get(176, 130).a, 0);
 
@@ -172,7 +175,8 @@ TEST(DrawnPicturesTest, StableAndPigPenReadTheirPictures) {
   EXPECT_EQ(pen.get(80, 199).a, 0);
   EXPECT_EQ(pen.get(79, 159).a, 0);
   EXPECT_EQ(pen.get(150, 100), Color::rgba(13, 14, 15));  // pig frame 0, 112 px at (112, 60)
-  EXPECT_EQ(pen.get(150, 150), Color::rgba(10, 11, 12));  // fence over the pig
+  EXPECT_EQ(pen.get(150, 150), Color::rgba(13, 14, 15));  // the pig stands in front of the fence
+  EXPECT_EQ(pen.get(106, 150), Color::rgba(10, 11, 12));  // the fence beside it
 }
 
 TEST(DrawnPicturesTest, DrawnHorse) {

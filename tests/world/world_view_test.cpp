@@ -2,58 +2,155 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "platform/assets.h"
+#include "sim/resource_node.h"
 #include "sim/unit.h"
+#include "world/builtin_assets.h"
 #include "world/camera_rig.h"
 #include "world/fog.h"
 
 namespace ewt {
 namespace {
 
-TEST(WorldViewAnimation, FollowsTheUnitsState) {
-  Defs::LOCAL = 0;
+// A flat 10 x 10 meadow with one clan.
+struct Meadow {
+  Meadow() {
+    Defs::LOCAL = 0;
+    m.map.reset_grid(10, 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) m.map.set_terrain(Cell(x, y), WorldMap::GROUND);
+    m.map.build_path_grid();
+    m.players.push_back(PlayerState::fresh("human"));
+  }
   Match m;
-  m.map.reset_grid(10, 10);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) m.map.set_terrain(Cell(x, y), WorldMap::GROUND);
-  m.map.build_path_grid();
-  m.players.push_back(PlayerState::fresh("human"));
-  Unit* u = m.spawn_unit(0, "pawn", WorldMap::cell_center(Cell(3, 3)));
+};
+
+TEST(WorldViewAnimation, PlaysWhatTheSimulationChoseOrWhatTheSetHas) {
+  Meadow f;
+  Unit* u = f.m.spawn_unit(0, "pawn", WorldMap::cell_center(Cell(3, 3)));
   ASSERT_NE(u, nullptr);
   SpriteFrames set;
   for (const char* n : {"idle", "run", "run_wood", "idle_wood", "work_axe", "work_pickaxe", "work_hammer", "attack"}) {
     set.add_animation(n, 10, true);
   }
-  struct Case {
-    S state;
-    bool walking;
-    const char* res;
-    int64_t cargo;
-    EntityId target;
-    const char* expected;
+  const std::pair<const char*, const char*> cases[] = {
+      {"idle", "idle"},
+      {"run", "run"},
+      {"run_wood", "run_wood"},
+      {"run_gold", "run"},       // no gold sheet in this set
+      {"idle_wood", "idle_wood"},
+      {"idle_meat", "idle"},
+      {"work_pickaxe", "work_pickaxe"},  // a farmer tending
+      {"work_hammer", "work_hammer"},    // drawing water
+      {"work_knife", "idle"},            // no knife sheet
+      {"guard", "idle"},
+      {"attack", "attack"},
   };
-  const Case cases[] = {
-      {S::IDLE, false, "", 0, -1, "idle"},
-      {S::MOVE, true, "", 0, -1, "run"},
-      {S::MOVE, false, "", 0, -1, "idle"},  // waiting for a path
-      {S::RETURN, true, "wood", 5, -1, "run_wood"},
-      {S::RETURN, true, "gold", 5, -1, "run"},  // no gold sheet in this set
-      {S::IDLE, false, "wood", 5, -1, "idle_wood"},
-      {S::GATHER_WORK, false, "wood", 0, -1, "work_axe"},
-      {S::GATHER_WORK, false, "gold", 0, -1, "work_pickaxe"},
-      {S::GATHER_WORK, false, "food", 0, -1, "idle"},  // no knife sheet
-      {S::BUILD_WORK, false, "", 0, -1, "work_hammer"},
-      {S::ATTACK, false, "", 0, 7, "attack"},
-      {S::ATTACK, true, "", 0, 7, "run"},
-  };
-  for (const Case& c : cases) {
-    u->state = c.state;
-    u->res_kind = c.res;
-    u->cargo = c.cargo;
-    u->target_id = c.target;
-    EXPECT_EQ(WorldView::pick_animation(*u, c.walking, &set), c.expected)
-        << state_name(c.state) << " " << c.res << " walking " << c.walking;
+  for (const auto& [anim, expected] : cases) {
+    u->anim = anim;
+    EXPECT_EQ(WorldView::pick_animation(*u, &set), expected) << anim;
   }
+}
+
+TEST(WorldViewAnimation, EverySwingStartsTheAttackWhichIsNeverCutThenIdle) {
+  Meadow f;
+  Assets assets;
+  register_builtin_assets(assets);
+  Unit* u = f.m.spawn_unit(0, "warrior", WorldMap::cell_center(Cell(3, 3)));
+  ASSERT_NE(u, nullptr);
+  WorldView view(f.m, assets);
+  CameraRig cam;
+  view.frame(0.0, cam);
+  ASSERT_EQ(view.animation_of(u->id), "idle");
+  const SpriteAnimation* attack = Art::unit_frames("warrior", "blue")->find("attack");
+  ASSERT_NE(attack, nullptr);
+  const double pass = static_cast<double>(attack->frames.size()) / attack->fps;
+
+  u->anim = "attack";
+  u->swings += 1;
+  view.frame(0.01, cam);
+  EXPECT_EQ(view.animation_of(u->id), "attack");
+  u->anim = "idle";  // cooling down: the simulation asks for idle at once
+  view.frame(pass * 0.6, cam);
+  EXPECT_EQ(view.animation_of(u->id), "attack") << "a playing attack is not cut";
+  u->swings += 1;  // the next swing starts it over from its first frame
+  view.frame(0.01, cam);
+  view.frame(pass * 0.6, cam);
+  EXPECT_EQ(view.animation_of(u->id), "attack") << "started over, so still playing";
+  view.frame(pass * 0.5, cam);
+  EXPECT_EQ(view.animation_of(u->id), "idle") << "idle for the rest of the cooldown";
+}
+
+TEST(WorldViewFacing, UnitsAndHerdAnimalsFaceTheWayTheSimulationSays) {
+  Meadow f;
+  Assets assets("/nonexistent-art");
+  WorldView view(f.m, assets);
+  CameraRig cam;
+  Unit* u = f.m.spawn_unit(0, "warrior", WorldMap::cell_center(Cell(3, 3)));
+  auto horse = std::make_unique<ResourceNode>();
+  ASSERT_TRUE(horse->setup(&f.m, f.m._new_id(), "horse", Cell(5, 5), 2));  // even: stands mirrored
+  auto* h = static_cast<ResourceNode*>(f.m.add_entity(std::move(horse)));
+  ASSERT_NE(h, nullptr);
+  view.frame(0.0, cam);
+  EXPECT_TRUE(view.faces_left(h->id)) << "as its picture stands";
+  // Walking right it faces right (the drawn horse looks right unflipped).
+  h->move_to = h->pos + Vec2(200.0, 0.0);
+  h->wander_t = 100.0;
+  for (int i = 0; i < 10; ++i) h->sim(1.0 / 60.0);
+  view.frame(1.0 / 60.0, cam);
+  EXPECT_FALSE(view.faces_left(h->id));
+  // An idle soldier turning about is drawn turned, whatever it last walked.
+  u->facing_left = true;
+  view.frame(1.0 / 60.0, cam);
+  EXPECT_TRUE(view.faces_left(u->id));
+}
+
+TEST(WorldViewTrees, ARegrownTreeGrowsInWithAnOvershoot) {
+  EXPECT_NEAR(WorldView::grow_in_scale(0.0), 0.2, 1e-12);
+  EXPECT_DOUBLE_EQ(WorldView::grow_in_scale(2.5), 1.0);
+  EXPECT_DOUBLE_EQ(WorldView::grow_in_scale(9.0), 1.0);
+  double peak = 0.0, prev = 0.0;
+  bool rose_first = true;
+  for (int i = 0; i <= 50; ++i) {
+    const double s = WorldView::grow_in_scale(2.5 * i / 50.0);
+    if (peak < 1.0 && s < prev) rose_first = false;
+    peak = std::max(peak, s);
+    prev = s;
+  }
+  EXPECT_TRUE(rose_first);
+  EXPECT_GT(peak, 1.03);
+  EXPECT_LT(peak, 1.2);
+
+  // The match's regrowth makes the new tree grow in; the view scales it over frame time.
+  Meadow f;
+  Assets assets("/nonexistent-art");
+  auto tree = std::make_unique<ResourceNode>();
+  ASSERT_TRUE(tree->setup(&f.m, f.m._new_id(), "tree", Cell(6, 6), 0));
+  auto* t = static_cast<ResourceNode*>(f.m.add_entity(std::move(tree)));
+  ASSERT_NE(t, nullptr);
+  t->harvest(t->amount);
+  f.m.end_frame();
+  ASSERT_FALSE(f.m._regrow.empty());
+  f.m.time = f.m._regrow.front().t + 1.0;
+  f.m._regrow_due();
+  ResourceNode* grown = nullptr;
+  for (const auto& item : f.m.entities) {
+    auto* r = dynamic_cast<ResourceNode*>(item.value.get());
+    if (r != nullptr && !r->dead && r->kind == "tree") grown = r;
+  }
+  ASSERT_NE(grown, nullptr);
+  WorldView view(f.m, assets);
+  CameraRig cam;
+  view.frame(0.0, cam);
+  EXPECT_NEAR(view.node_scale(grown->id), 0.2, 1e-12);
+  view.frame(1.0, cam);
+  EXPECT_NEAR(view.node_scale(grown->id), WorldView::grow_in_scale(1.0), 1e-9);
+  view.frame(2.0, cam);
+  EXPECT_DOUBLE_EQ(view.node_scale(grown->id), 1.0);
 }
 
 TEST(WorldViewDrawing, HiddenEnemiesAreNotDrawnAndLooksFollowIds) {

@@ -286,7 +286,8 @@ struct Restorer {
       return;
     }
     raw->_update_badge();
-    raw->_update_fires();
+    // A site's health comes from building, not from damage: no flames.
+    if (raw->complete) raw->_update_fires();
     keep(id);
   }
 

@@ -296,10 +296,15 @@ Image cloud(int n, uint64_t seed) {
   const int w = 160 + (n % 4) * 40, h = 80 + (n % 3) * 16;
   Image core(w, h);
   const int blobs = 5 + n % 4;
+  // Every blob and its soft edge (6 px) stay inside the picture, so no side
+  // of a cloud is cut off flat.
+  const int edge = 7, span = w - 2 * (w / 5 + edge + 8);
   for (int i = 0; i < blobs; ++i) {
-    const int bx = w / 6 + (w * 2 / 3) * i / std::max(1, blobs - 1) + ri(rng, -8, 8);
-    const int rx = ri(rng, w / 8, w / 5), ry = ri(rng, h / 5, h / 3);
+    const int bx = w / 5 + edge + 8 + span * i / std::max(1, blobs - 1) + ri(rng, -8, 8);
+    const int rx0 = ri(rng, w / 8, w / 5), ry0 = ri(rng, h / 5, h / 3);
     const int by = h * 3 / 5 - ri(rng, 0, h / 5) + (i % 2) * 6;
+    const int rx = std::min({rx0, bx - edge, w - 1 - edge - bx});
+    const int ry = std::min(ry0, by - edge);
     ellipse(core, bx, by, rx, ry, WHITE);
   }
   // A flatter bottom, as clouds have, still rounded at the ends.

@@ -155,7 +155,7 @@ Look goblin_look(std::string_view kind) {
   l.boots = boot_shades();
   l.hair = hair_shades();
   l.team = cloth_red_shades();
-  l.size = 94;
+  l.size = 80;  // the head stays under the health bar, 72 px above the feet
   if (kind == "scavenger") {
     l.item = Item::knife;
     l.head = Head::hat;
@@ -169,6 +169,7 @@ Look goblin_look(std::string_view kind) {
     l.team = shades_of(GOLD, GOLD_HI, GOLD_LO);
     l.robe = true;
     l.head = Head::feathers;
+    l.size = 74;  // the feathers too stay under the bar
     l.item = Item::skull_staff;
   } else if (kind == "gnoll") {
     l.goblin = false;
@@ -177,7 +178,7 @@ Look goblin_look(std::string_view kind) {
     l.hair = shades_of(CLIFF, mix(CLIFF, SAND, 128), CLIFF_LO);
     l.bare_chest = true;
     l.item = Item::bone;
-    l.size = 105;
+    l.size = 86;
   } else if (kind == "spear") {
     l.item = Item::spear;
     l.head = Head::helmet;

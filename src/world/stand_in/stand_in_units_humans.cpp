@@ -15,7 +15,7 @@ Look base_look(const TeamShades& team) {
   l.boots = boot_shades();
   l.hair = hair_shades();
   l.team = team;
-  l.size = 110;
+  l.size = 88;  // the head stays under the health bar, 72 px above the feet
   return l;
 }
 
@@ -450,7 +450,7 @@ Look human_look(std::string_view kind, const TeamShades& team) {
     look.beard = true;
     look.hair = shades_of(STONE, STONE_HI, STONE_LO);
     look.item = Item::sword;
-    look.size = 104;  // drawn larger by the game
+    look.size = 92;  // drawn larger by the game; still under its bar
     return look;
   }
   if (kind == "lancer") {

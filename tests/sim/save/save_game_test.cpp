@@ -693,6 +693,27 @@ TEST_F(SaveSlot, FieldsSheepAndCampsComeBack) {
   EXPECT_EQ(units_of(*r, Defs::GOBLINS).size(), units_of(*m, Defs::GOBLINS).size());
 }
 
+TEST_F(SaveSlot, AReloadedSiteLightsNoFlamesWhileAHurtBuildingBurnsAgain) {
+  auto m = new_skirmish(12, 1);
+  Building* site = m->spawn_building(0, "house", free_site(*m, 0), false);
+  ASSERT_NE(site, nullptr);
+  ASSERT_LT(site->hp, 0.2 * site->max_hp);
+  Building* hurt = m->spawn_building(0, "house", free_site(*m, 0), true);
+  ASSERT_NE(hurt, nullptr);
+  hurt->hp = hurt->max_hp * 0.3 + 1.0;
+  hurt->take_damage(1.0, nullptr);
+  ASSERT_EQ(hurt->fires.size(), 2u);
+
+  auto r = rebuild(SaveGame::parse(SaveWriter::text_of(SaveGame::capture(*m))));
+  auto* s = static_cast<Building*>(r->get_entity(site->id));
+  auto* h = static_cast<Building*>(r->get_entity(hurt->id));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(s->complete);
+  EXPECT_TRUE(s->fires.empty());
+  EXPECT_EQ(h->fires.size(), 2u);
+}
+
 TEST_F(SaveSlot, ComputerPlayersKeepTheirMemoryAndAnUnsetRally) {
   auto m = new_skirmish(14, 2);
   run(*m, 20 * 60);
@@ -719,7 +740,7 @@ TEST_F(SaveSlot, FogAndStoryGoThroughTheirInterfaces) {
     Value saved_fog() const override { return Value(Bytes{1, 0, 1, 1}); }
   };
   struct Chapter final : StoryBase {
-    void step(double) override {}
+    std::string step_key() const override { return "move"; }
     bool can_save() const override { return true; }
     Value save_state() const override { return Value::dict_of({{"step", "warriors"}, {"night", false}}); }
   };
@@ -941,7 +962,7 @@ TEST_F(SaveSlot, QueuedTextWritesOfOneFileCollapseIntoTheNewest) {
 
 TEST_F(SaveSlot, SaveGameSaysWhyItRefuses) {
   struct NoSaving final : StoryBase {
-    void step(double) override {}
+    std::string step_key() const override { return "move"; }
     bool can_save() const override { return false; }
     Value save_state() const override { return Value(); }
   };

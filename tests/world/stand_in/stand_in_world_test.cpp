@@ -175,6 +175,23 @@ TEST_F(StandInWorld, PicturesAreTheSameBytesTwiceAndInAnyOrder) {
   EXPECT_TRUE(make_stand_in_world("environment/props/not_a_picture.png").empty());
 }
 
+TEST_F(StandInWorld, CloudsAreRoundOnEverySide) {
+  // No blob reaches the picture's edge, so none is cut off flat.
+  for (int n = 1; n <= 8; ++n) {
+    const Image img = make_stand_in_world("assets/environment/props/clouds_0" + std::to_string(n) + ".png");
+    ASSERT_FALSE(img.empty()) << n;
+    int edge = 0, inside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const bool border = x == 0 || y == 0 || x == img.width() - 1;
+        (border ? edge : inside) += img.get(x, y).a > 0 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(edge, 0) << "cloud " << n;
+    EXPECT_GT(inside, img.width() * img.height() / 4) << "cloud " << n;
+  }
+}
+
 TEST_F(StandInWorld, TeamPartsUseExactlyTheFolderColours) {
   const std::array<std::pair<const char*, stand_in::TeamShades>, 4> others = {
       {{"red", stand_in::TEAM_RED}, {"yellow", stand_in::TEAM_YELLOW}, {"purple", stand_in::TEAM_PURPLE},
