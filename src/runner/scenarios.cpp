@@ -4,6 +4,7 @@
 #include "runner/scenarios_campaign.h"
 #include "runner/scenarios_motion.h"
 #include "runner/scenarios_input.h"
+#include "runner/scenarios_path.h"
 #include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
 
@@ -19,6 +20,7 @@ void add_all_scenarios() {
   add_motion_scenarios();
   add_shots_scenarios();
   add_input_scenarios();
+  add_path_scenarios();
 }
 
 }  // namespace ewt
