@@ -6,6 +6,7 @@
 #include "platform/assets.h"
 #include "platform/canvas.h"
 #include "ui/dialogue_box_text.h"
+#include "ui/touch_twin.h"
 #include "ui/ui.h"
 #include "world/art.h"
 
@@ -187,22 +188,7 @@ bool Dialogue::input(const InputEvent& e) {
 bool Dialogue::take_pointer(const InputEvent& e) {
   const bool active = catching();
   const Rect skip_rect = layout(screen).skip;
-  if (e.emulated_from_touch) {
-    // The twin of a touch: the touch itself already acted.
-    if (e.type == InputType::MouseButton) {
-      if (e.pressed) {
-        if (!active && fingers_.empty()) return false;
-        twin_down_ = true;
-        return true;
-      }
-      if (twin_down_) {
-        twin_down_ = false;
-        return true;
-      }
-      return active;
-    }
-    return active || twin_down_;
-  }
+  if (e.emulated_from_touch) return take_touch_twin(e, active, !fingers_.empty(), twin_down_);
   switch (e.type) {
     case InputType::TouchDown:
       if (!active) return false;
@@ -257,6 +243,7 @@ bool Dialogue::take_pointer(const InputEvent& e) {
     case InputType::MouseWheel:
       return active;
     case InputType::Key:
+    case InputType::FocusLost:  // every layer hears it; nothing to take
       return false;
   }
   return false;

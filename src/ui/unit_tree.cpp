@@ -7,6 +7,7 @@
 #include "sim/defs.h"
 #include "sim/match.h"
 #include "ui/dialogue_box_text.h"
+#include "ui/touch_twin.h"
 #include "ui/ui.h"
 #include "world/art.h"
 
@@ -441,21 +442,7 @@ bool TrainingTree::input(const InputEvent& e) {
   if (e.type == InputType::Key) return false;
   const bool open = !closed_;
   const bool active = open || standing_down_;
-  if (e.emulated_from_touch) {
-    if (e.type == InputType::MouseButton) {
-      if (e.pressed) {
-        if (!active && fingers_.empty()) return false;
-        twin_down_ = true;
-        return true;
-      }
-      if (twin_down_) {
-        twin_down_ = false;
-        return true;
-      }
-      return active;
-    }
-    return active || twin_down_;
-  }
+  if (e.emulated_from_touch) return take_touch_twin(e, active, !fingers_.empty(), twin_down_);
   const Rect panel = panel_rect(), close_btn = close_rect();
   switch (e.type) {
     case InputType::TouchDown:
@@ -501,6 +488,7 @@ bool TrainingTree::input(const InputEvent& e) {
     case InputType::MouseWheel:
       return active;
     case InputType::Key:
+    case InputType::FocusLost:  // every layer hears it; nothing to take
       return false;
   }
   return false;
