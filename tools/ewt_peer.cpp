@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
       if (ok) {
         room_server = argv[i + 1];
         room_code = argv[i + 2];
-        ++i;
       }
     } else if (opt == "--faction") {
       faction = value ? value : "";
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
       return usage(("unknown switch " + opt).c_str());
     }
     if (!ok) return usage(("bad value for " + opt).c_str());
-    ++i;
+    i += opt == "--room" ? 2 : 1;  // past the switch's values
   }
 
   ewt::Net::Options net_options;

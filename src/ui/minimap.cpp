@@ -193,6 +193,7 @@ bool Minimap::input(const InputEvent& e) {
     case InputType::MouseWheel:
       return on_map(e.pos);
     case InputType::Key:
+    case InputType::FocusLost:  // every layer hears it; nothing to take
       return false;
   }
   return false;

@@ -141,7 +141,9 @@ TEST_F(LobbyShotsTest, EveryWaitThatRunsOutEndsWithStatusOne) {
     EXPECT_EQ(app_->exit_code(), 1) << c.line;
     ASSERT_FALSE(lines_.empty()) << c.line;
     EXPECT_EQ(lines_.back(), c.line);
-    if (c.games == 0) EXPECT_EQ(lan.finder_stops, 1);  // stopped before the end
+    if (c.games == 0) {
+      EXPECT_EQ(lan.finder_stops, 1);  // stopped before the end
+    }
   }
 }
 

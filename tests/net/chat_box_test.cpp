@@ -150,7 +150,9 @@ TEST_F(ChatBoxTest, TheTalkControlInEachMode) {
     voice->mic_on = c.mic_on;
     box.frame(0.0);
     EXPECT_EQ(box.bar_button("Talk").visible, c.shown) << c.mode;
-    if (c.shown) EXPECT_EQ(box.bar_button("Talk").text, c.caption) << c.mode;
+    if (c.shown) {
+      EXPECT_EQ(box.bar_button("Talk").text, c.caption) << c.mode;
+    }
   }
   voice->available = true;
   mode = "vox";

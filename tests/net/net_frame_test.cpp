@@ -222,7 +222,9 @@ TEST_F(NetFrames, ErrNotices) {
     EXPECT_FALSE(net.active());
     EXPECT_EQ(net.my_slot, -1);
     EXPECT_EQ(min_online_seen.size(), std::string(c.min_online).empty() ? 0u : 1u);
-    if (!min_online_seen.empty()) EXPECT_EQ(min_online_seen[0], c.min_online);
+    if (!min_online_seen.empty()) {
+      EXPECT_EQ(min_online_seen[0], c.min_online);
+    }
     wire = std::make_shared<FakeWire>();
   }
 }

@@ -2,6 +2,7 @@
 // Helpers of the network tests: a raw client that speaks the framing by
 // hand, and a bounded wait for loopback traffic (real sockets deliver
 // asynchronously, so a step runs until a condition holds or about 10 s pass).
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,8 +43,8 @@ inline std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<
 
 // A relay-to-client body: a notice, or a slot byte and an encoded message.
 inline std::vector<uint8_t> notice_body(const std::string& text) {
-  std::vector<uint8_t> b{255};
-  b.insert(b.end(), text.begin(), text.end());
+  std::vector<uint8_t> b(text.size() + 1, 255);
+  std::copy(text.begin(), text.end(), b.begin() + 1);
   return b;
 }
 inline std::vector<uint8_t> from_slot(int slot, const Value& msg) {

@@ -291,7 +291,6 @@ TEST_F(OnlineLobby, FailuresAndRefusedSetUpsAreToastedAndLeadToTheOnlinePage) {
 
   // A set-up the session cannot play leaves no dead lobby.
   auto pair_ = lan_pair();
-  Machine* host = pair_.first;
   Machine* guest = pair_.second;
   guest->net->started.emit(Value::dict_of({{"slots", Value(Array())}}));
   EXPECT_EQ(guest->menu->_page(), "online");

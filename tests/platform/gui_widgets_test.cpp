@@ -33,7 +33,7 @@ class GuiInput : public ::testing::Test {
   void TearDown() override { Button::sound_hook() = nullptr; }
   void run(std::initializer_list<InputEvent> events) {
     for (const auto& e : events) queue.inject(e);
-    queue.dispatch([this](const InputEvent& e) {
+    queue.dispatch([this](const InputEvent&) {
       ++world;
       return true;
     });

@@ -90,7 +90,9 @@ TEST(SoftCopies, DrawsLikeSdlScaledMirroredFadedAndAcrossTheEdge) {
       }
       frames[on] = t.all();
       const bool one_to_one = !c.flip && c.src.w == c.dst.w && c.src.h == c.dst.h;
-      if (on == 1 && !one_to_one) EXPECT_EQ(t.canvas().software_copies_held(), 1u);
+      if (on == 1 && !one_to_one) {
+        EXPECT_EQ(t.canvas().software_copies_held(), 1u);
+      }
     }
     int max_diff = 0, differ = 0;
     compare(frames[0], frames[1], &max_diff, &differ);

@@ -44,7 +44,9 @@ TEST(ScenarioSiteSearch, RadiusComesBeforeTheStepAndTheFirstFitWins) {
     const std::optional<Cell> got =
         scen::find_site(b.m.map, SiteSearch{centre, Cell(1, 1), c.r_from, c.r_to, 4, pmath::HALF_PI});
     ASSERT_EQ(got.has_value(), c.site.has_value()) << c.what;
-    if (got) EXPECT_EQ(*got, *c.site) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, *c.site) << c.what;
+    }
   }
 }
 

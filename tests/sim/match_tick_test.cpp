@@ -96,7 +96,9 @@ TEST(MatchTick, SearchesThatCanWaitKeepToTheTicksBudgetAndAllGetTheirTurn) {
     most_in_a_tick = std::max(most_in_a_tick, solved);
     EXPECT_GE(solved, 1) << "tick " << ticks;  // the queue always moves
     // Over the budget by at most the one search that crossed it.
-    if (solved > 1) EXPECT_LT(closed - static_cast<uint64_t>(w.m.map.astar.last_expanded()), Match::PATH_CELLS_PER_TICK);
+    if (solved > 1) {
+      EXPECT_LT(closed - static_cast<uint64_t>(w.m.map.astar.last_expanded()), Match::PATH_CELLS_PER_TICK);
+    }
   }
   EXPECT_EQ(waiting(), 0);
   EXPECT_LT(most_in_a_tick, Match::PATHS_PER_TICK);  // the budget, not the count, held them back

@@ -38,7 +38,9 @@ TEST(WorldViewFrames, PreparedCopiesDrawTheSameBattleAtEveryZoom) {
     canvas.set_software_copies(true);
     // Copies are made for draws seen in an earlier frame.
     for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show.shot(canvas, copied));
-    if (zoom != 1.0) EXPECT_GT(canvas.software_copies_held(), 100u);
+    if (zoom != 1.0) {
+      EXPECT_GT(canvas.software_copies_held(), 100u);
+    }
 
     const std::string name = "artefacts/view_frames/zoom_" + std::to_string(static_cast<int>(zoom * 100));
     int max_diff = 0, differ = 0;
