@@ -255,6 +255,11 @@ TEST(HudMap, ATapOpensTheBigMapAndATapOnItLooksThereAndCloses) {
   EXPECT_EQ(r.hud->map_mode, 1);
   r.step();
   EXPECT_GT(f->global_rect().w, 2 * small_w);
+  // The big map lies wholly on screen, its middle a little above the screen's.
+  const Rect big = f->global_rect();
+  EXPECT_GE(big.y, 0.0);
+  EXPECT_LE(big.y + big.h, 720.0);
+  EXPECT_NEAR(big.y + big.h / 2, 0.45 * 720, 2.0);
   r.tap(f);
   EXPECT_EQ(r.hud->map_mode, 0);
   EXPECT_GE(looked.x, 0);
