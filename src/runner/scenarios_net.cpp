@@ -201,11 +201,8 @@ void order(Match& m, int clan, const std::optional<Move>& mv) {
 
 // One second of the test tone, 50 chunks of the encoder's size, with the
 // talk key held, then one silent chunk that ends the stream. `gap` waits
-// that many game seconds after each chunk (0: all at once). False when
-// voice is not available or the encoder does not open.
-// (The waits below are plain loops over the frames: a lambda handed into
-// a co_await expression can have its captures destroyed twice by this
-// compiler.)
+// that many game seconds after each chunk (0: all at once). `sent` stays
+// false when voice is not available or the encoder does not open.
 Routine send_tone(Run& run, Voice* voice, double gap, bool* sent) {
   *sent = false;
   if (voice == nullptr || !voice->available || !voice->open_encoder()) co_return;
@@ -301,7 +298,9 @@ Routine net_test(Run& run) {
     net->join_lan("127.0.0.1", name);
   }
 
-  // 2. A slot from the relay.
+  // 2. A slot from the relay. (The network waits are plain loops over the
+  // frames: g++ 12 can destroy the captures of a lambda handed into a
+  // co_await expression twice.)
   while (net->my_slot < 0 && ms_since(t0) < 10000.0) co_await sc.next_frame();
   if (net->my_slot < 0) {
     Tester::line("FAIL no slot from the relay");
