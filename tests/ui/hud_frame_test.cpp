@@ -266,6 +266,22 @@ TEST(HudMap, ATapOpensTheBigMapAndATapOnItLooksThereAndCloses) {
   EXPECT_EQ(r.world_events, 0);
 }
 
+// The big map sits a little above the middle and stays wholly on screen,
+// at the plain scale and at a larger interface size alike (it used to hang
+// from the 45 % line and run off the bottom of a 720 px view).
+TEST(HudMap, TheBigMapIsCentredALittleAboveTheMiddleAndFitsTheView) {
+  for (double size : {0.0, 1.5}) {
+    HudRig r({1280, 720}, [size](HudEnv& e) { e.ui_size = [size] { return size; }; });
+    r.hud->set_map_mode(1);
+    r.step();
+    const Rect big = r.hud->minimap->global_rect();
+    EXPECT_GE(big.y, 0.0) << size;
+    EXPECT_LE(big.bottom(), 720.0) << size;
+    EXPECT_NEAR(big.center().x, 640.0, 1.0) << size;
+    EXPECT_NEAR(big.center().y, 0.45 * 720.0, 1.0) << size;
+  }
+}
+
 TEST(HudModes, CutScenesHideTheCornerAndMessagesFade) {
   HudRig r;
   r.hud->set_cinematic(true);
