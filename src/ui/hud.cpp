@@ -505,12 +505,9 @@ void Hud::set_map_mode(int m) {
   f->set_map_min_size(MAP_SIZES[m]);
   f->opens_big = m == 0;
   if (gui::Widget* s = map_shade_.get()) s->visible = m == 1;
-  if (m == 0) {
-    Ui::pin(*f, 1, 0, -8, 6);
-  } else {
-    // Centred on a point a little above the middle, growing both ways: a
-    // pin at 0.45 would otherwise hang the map from there and cut its
-    // lower part off below the view.
+  if (m == 0) Ui::pin(*f, 1, 0, -8, 6);
+  else {
+    // Centred on a point a little above the middle, growing both ways.
     Ui::pin(*f, 0.5, 0.45, 0, 0);
     f->grow_v = gui::Grow::Both;
   }

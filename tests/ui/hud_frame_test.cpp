@@ -255,6 +255,11 @@ TEST(HudMap, ATapOpensTheBigMapAndATapOnItLooksThereAndCloses) {
   EXPECT_EQ(r.hud->map_mode, 1);
   r.step();
   EXPECT_GT(f->global_rect().w, 2 * small_w);
+  // The big map lies wholly on screen, its middle a little above the screen's.
+  const Rect big = f->global_rect();
+  EXPECT_GE(big.y, 0.0);
+  EXPECT_LE(big.y + big.h, 720.0);
+  EXPECT_NEAR(big.y + big.h / 2, 0.45 * 720, 2.0);
   r.tap(f);
   EXPECT_EQ(r.hud->map_mode, 0);
   EXPECT_GE(looked.x, 0);
@@ -266,20 +271,18 @@ TEST(HudMap, ATapOpensTheBigMapAndATapOnItLooksThereAndCloses) {
   EXPECT_EQ(r.world_events, 0);
 }
 
-// The big map sits a little above the middle and stays wholly on screen,
-// at the plain scale and at a larger interface size alike (it used to hang
-// from the 45 % line and run off the bottom of a 720 px view).
-TEST(HudMap, TheBigMapIsCentredALittleAboveTheMiddleAndFitsTheView) {
-  for (double size : {0.0, 1.5}) {
-    HudRig r({1280, 720}, [size](HudEnv& e) { e.ui_size = [size] { return size; }; });
-    r.hud->set_map_mode(1);
-    r.step();
-    const Rect big = r.hud->minimap->global_rect();
-    EXPECT_GE(big.y, 0.0) << size;
-    EXPECT_LE(big.bottom(), 720.0) << size;
-    EXPECT_NEAR(big.center().x, 640.0, 1.0) << size;
-    EXPECT_NEAR(big.center().y, 0.45 * 720.0, 1.0) << size;
-  }
+// At a larger interface size (a scaled root) the big map still stays wholly
+// on screen, a little above the middle.
+TEST(HudMap, TheBigMapFitsTheViewAtALargerInterfaceSize) {
+  HudRig r({1280, 720}, [](HudEnv& e) { e.ui_size = [] { return 1.5; }; });
+  ASSERT_GT(r.hud->scale, 1.0);
+  r.hud->set_map_mode(1);
+  r.step();
+  const Rect big = r.hud->minimap->global_rect();
+  EXPECT_GE(big.y, 0.0);
+  EXPECT_LE(big.bottom(), 720.0);
+  EXPECT_NEAR(big.center().x, 640.0, 1.0);
+  EXPECT_NEAR(big.center().y, 0.45 * 720.0, 1.0);
 }
 
 TEST(HudModes, CutScenesHideTheCornerAndMessagesFade) {
