@@ -25,6 +25,9 @@
 # reasons (exit 1). Where namespaces cannot be made, or iproute2's ip is
 # missing, it says so and exits 77 (a skip for CTest).
 #
+# NET_PAIR_GUEST_DELAY=S starts the guest S seconds later still (a player
+# who comes late: the host waits 30 s from its own start).
+#
 # The game and the relay: $EWT and $EWT_RELAY, else build/ewt and
 # build/ewt_relay beside this script's folder.
 set -u
@@ -216,6 +219,7 @@ start host "${host_env[@]+"${host_env[@]}"}" -- "${host_args[@]}"
 host_pid=$started
 join_pid=
 if wait_line "$work/host.txt" "$ready" "$host_pid" 30; then
+  sleep "${NET_PAIR_GUEST_DELAY:-0}"
   start join "${join_env[@]+"${join_env[@]}"}" -- "${join_args[@]}"
   join_pid=$started
 else
