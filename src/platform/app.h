@@ -106,7 +106,8 @@ class App {
   uint64_t last_tick_usec() const { return last_tick_usec_; }
   uint64_t ticks_ms() const { return real_usec_ / 1000; }
   uint64_t tick_count() const { return tick_count_; }
-  uint64_t frame_count() const { return frame_count_; }
+  uint64_t frame_count() const { return frame_count_; }  // frames drawn so far
+  bool in_frame() const { return in_frame_; }            // inside step_frame
   void set_paused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
 

@@ -41,11 +41,22 @@ RoutineFrames& RoutineFrames::of(App& app) {
   return *g_frames;
 }
 
+void RoutineFrames::add(RoutineScope* scope, std::coroutine_handle<> h) {
+  // Inside a frame it waits for the next one; between frames, for the coming one.
+  uint64_t ready_at = 0;
+  if (has_app()) ready_at = app().frame_count() + (app().in_frame() ? 1 : 0);
+  waiting_.push_back({scope, h, ready_at});
+}
+
 void RoutineFrames::frame(double) {
-  // Those that wait now go on; whoever waits again from here waits for the
-  // next frame.
-  std::vector<Waiter> now = std::move(waiting_);
-  waiting_.clear();
+  // Those that began waiting in an earlier, drawn frame go on; those that
+  // began in this frame's ticks wait for the next pass, and so does whoever
+  // waits again from here.
+  const uint64_t this_frame = has_app() ? app().frame_count() : 0;
+  std::vector<Waiter> now;
+  std::vector<Waiter> later;
+  for (Waiter& w : waiting_) (w.ready_at <= this_frame ? now : later).push_back(w);
+  waiting_ = std::move(later);
   for (size_t i = 0; i < now.size(); ++i) {
     if (now[i].scope == nullptr) continue;  // its scope went meanwhile
     RoutineScope* scope = now[i].scope;

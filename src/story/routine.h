@@ -76,7 +76,10 @@ class RoutineFrames : public Service {
  public:
   ~RoutineFrames() override;
   void frame(double dt) override;
-  void add(RoutineScope* scope, std::coroutine_handle<> h) { waiting_.push_back({scope, h}); }
+  // A waiter goes on in the frame pass after the frame it began waiting in
+  // was drawn, so what it did before (input it queued, a picture it asked
+  // for) has been seen by then, even when a timer woke it inside a tick.
+  void add(RoutineScope* scope, std::coroutine_handle<> h);
   void forget(RoutineScope* scope);
   static RoutineFrames& of(App& app);
 
@@ -84,6 +87,7 @@ class RoutineFrames : public Service {
   struct Waiter {
     RoutineScope* scope;
     std::coroutine_handle<> h;
+    uint64_t ready_at;  // the frame count whose pass lets it go on
   };
   std::vector<Waiter> waiting_;
 };

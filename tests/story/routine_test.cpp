@@ -111,6 +111,27 @@ TEST(Routines, FramesNestingAndUntil) {
   EXPECT_EQ(scope.running(), 0u);
 }
 
+TEST(Routines, AFrameWaitAfterATimerLastsUntilThatFrameIsDrawn) {
+  // A timer wakes the routine inside a tick; its frame wait must not end in
+  // the same frame's pass, before that frame was drawn and the input it
+  // queued was delivered.
+  auto app = headless_app();
+  ASSERT_NE(app, nullptr);
+  app->change_scene(std::make_unique<Ticks>());
+  app->step_frame(0.0);
+  RoutineScope scope(*app);
+  uint64_t waited_in = 0, went_on_in = 0;
+  scope.spawn([](RoutineScope& s, App& a, uint64_t& waited, uint64_t& went) -> Routine {
+    co_await s.wait(0.1);
+    waited = a.frame_count();
+    co_await s.next_frame();
+    went = a.frame_count();
+  }(scope, *app, waited_in, went_on_in));
+  for (int i = 0; i < 20 && went_on_in == 0; ++i) app->step_frame(kFrame);
+  ASSERT_GT(waited_in, 0u);
+  EXPECT_EQ(went_on_in, waited_in + 1);
+}
+
 TEST(Routines, AScopeTakesItsTimersAndWaitersWithIt) {
   auto app = headless_app();
   ASSERT_NE(app, nullptr);
