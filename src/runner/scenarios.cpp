@@ -7,6 +7,7 @@
 #include "runner/scenarios_path.h"
 #include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
+#include "runner/scenarios_tutorial.h"
 
 namespace ewt {
 
@@ -21,6 +22,7 @@ void add_all_scenarios() {
   add_shots_scenarios();
   add_input_scenarios();
   add_path_scenarios();
+  add_tutorial_scenarios();
 }
 
 }  // namespace ewt
