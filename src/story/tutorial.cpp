@@ -53,13 +53,17 @@ Tutorial::~Tutorial() {
 
 // --- hooks ---
 
-void Tutorial::enter(StoryStage* stage) {
+void Tutorial::use_stage(StoryStage* stage) {
   if (stage == nullptr) {
     own_stage_ = std::make_unique<NullStage>();
     stage = own_stage_.get();
   }
   stage_ = stage;
   if (!scope_) scope_ = std::make_unique<RoutineScope>(app_);
+}
+
+void Tutorial::enter(StoryStage* stage) {
+  use_stage(stage);
   // The match finishes its own set-up in this frame; the tutorial starts at its end.
   std::weak_ptr<bool> live = alive_;
   app_.call_deferred([this, live] {
@@ -309,6 +313,10 @@ Routine Tutorial::_run() {
     { Routine r_ = _objective(key); co_await r_; }
   }
   if (_stopped()) co_return;
+  { Routine r_ = _ending(); co_await r_; }
+}
+
+Routine Tutorial::_ending() {
   // The tutorial counts as done from here on: leaving during the goodbye keeps it.
   if (session_ != nullptr) {
     session_->progress.tutorial = true;

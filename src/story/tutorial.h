@@ -74,6 +74,9 @@ class Tutorial : public Story {
   bool can_save() const override { return false; }
   Value save_state() const override { return Value(); }
   void enter(StoryStage* stage) override;
+  // Takes the stage (null: a headless one of its own) without starting:
+  // enter() does this, then starts at the end of the frame.
+  void use_stage(StoryStage* stage);
   void frame(double dt) override;
   void draw_world(Canvas& canvas, const CameraRig& cam) override;
   void draw_screen(Canvas& canvas) override;
@@ -133,6 +136,8 @@ class Tutorial : public Story {
   void _bot_act(const std::string& id);
   // Starts a step (a routine of the tutorial's scope).
   Routine _objective(std::string id);
+  // After the last step: the progress stored, the goodbye, the done panel.
+  Routine _ending();
 
   Building* castle_building() const;
   Building* camp_building() const;

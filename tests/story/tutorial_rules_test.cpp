@@ -4,10 +4,12 @@
 // player acts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/pmath.h"
 #include "platform/app.h"
 #include "platform/headless_app.h"
 #include "sim/bare_match.h"
@@ -41,7 +43,7 @@ class TutorialRules : public ::testing::Test {
     start.game = &m;
     start.auto_play = auto_play;
     t = std::make_unique<Tutorial>(start, *app, nullptr);
-    t->enter(nullptr);
+    t->use_stage(nullptr);
     t->castle = castle->id;
     t->_connect();
   }
@@ -333,10 +335,27 @@ TEST_F(TutorialRules, ThePeasantMarkerStaysOnTheSamePeasantWhileItIsFree) {
 }
 
 TEST_F(TutorialRules, BuildSpotFallsBackToTheRingRoundTheCastle) {
-  // No wild field: the first ring probe, castle cell + (2, 1) + (4, 0).
-  std::optional<Cell> spot = t->_build_spot("house");
+  // No wild field: the first probe round castle cell + (2, 1), radius 4 up,
+  // 24 angles each, that fits with a cell to spare all round.
+  const std::optional<Cell> spot = t->_build_spot("house");
   ASSERT_TRUE(spot.has_value());
-  EXPECT_EQ(*spot, castle->cell + Cell(6, 1));
+  const Cell centre = castle->cell + Cell(2, 1);
+  auto fits = [&](Cell c) { return bm->m.map.can_place(c - Cell(1, 1), Cell(4, 4)); };
+  bool found = false;
+  for (int r = 4; r <= 13 && !found; ++r) {
+    for (int k = 0; k <= 23; ++k) {
+      const Cell c = centre + Cell(static_cast<int>(pmath::round_half_away(pmath::cos(0.26 * k) * r)),
+                                   static_cast<int>(pmath::round_half_away(pmath::sin(0.26 * k) * r)));
+      if (c == *spot) {
+        found = true;
+        break;
+      }
+      EXPECT_FALSE(fits(c)) << "probe " << r << "/" << k << " fits before the spot";
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(fits(*spot));
+  EXPECT_FALSE(fits(castle->cell + Cell(2, 1)));  // the probe centre itself is castle ground
   const Tutorial::Spot s = t->_point_at("house");
   EXPECT_EQ(s.text, "Build here");
   EXPECT_EQ(s.at, WorldMap::cell_center(*spot + Cell(1, 1)));
