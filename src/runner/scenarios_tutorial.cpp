@@ -113,7 +113,9 @@ Routine rally_banner(Run& run, std::string folder) {
   ctl->set_selection({house});
   if (CameraRig* cam = run.camera()) cam->snap_to((house->pos + house->rally) * 0.5);
   co_await run.scope().wait(0.4);
-  { Routine r_ = run.shot(folder, "rally_banner"); co_await r_; }
+  // run.shot keeps references: the name lives in this frame.
+  const std::string name = "rally_banner";
+  { Routine r_ = run.shot(folder, name); co_await r_; }
   m = run.match();
   ctl = m != nullptr ? dynamic_cast<Controls*>(m->controls.get()) : nullptr;
   if (ctl != nullptr) ctl->set_selection({});
@@ -121,7 +123,8 @@ Routine rally_banner(Run& run, std::string folder) {
 
 Routine step_shot(Run& run, std::string folder, int number, std::string key) {
   co_await run.scope().wait(1.85);
-  { Routine r_ = run.shot(folder, strf("%02d_%s", number, key.c_str())); co_await r_; }
+  const std::string name = strf("%02d_%s", number, key.c_str());  // run.shot keeps references
+  { Routine r_ = run.shot(folder, name); co_await r_; }
 }
 
 void report_stall(Run& run, const Tutorial* t) {
