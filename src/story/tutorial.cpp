@@ -307,10 +307,14 @@ void Tutorial::_on_event(const std::string& name, const Value& data) {
 
 Routine Tutorial::_run() {
   step = "";
-  { Routine r_ = _talk("open"); co_await r_; }
-  for (const char* key : ORDER) {
+  const int first = std::max(0, tutorial_step_number(start_step) - 1);
+  if (first == 0) {
+    Routine r_ = _talk("open");
+    co_await r_;
+  }
+  for (size_t i = static_cast<size_t>(first); i < ORDER.size(); ++i) {
     if (_stopped()) co_return;
-    { Routine r_ = _objective(key); co_await r_; }
+    { Routine r_ = _objective(ORDER[i]); co_await r_; }
   }
   if (_stopped()) co_return;
   { Routine r_ = _ending(); co_await r_; }

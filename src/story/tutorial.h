@@ -100,6 +100,9 @@ class Tutorial : public Story {
   EntityId _shown_pawn = -1;
   std::map<std::string, bool> _ordered;
   std::map<std::string, Cell> _spots;
+  // The step the run begins with, set before the tutorial starts; "" (or
+  // a key that is no step) begins with the opening talk and the first step.
+  std::string start_step;
   // The closing talk is over and the done panel shows.
   bool finished = false;
   // Actions the built-in player took (one per step at most, and the
