@@ -38,7 +38,9 @@ class SnapshotTest : public ::testing::Test {
 
 TEST_F(SnapshotTest, AFileComesBackByteForByte) {
   // Odd bytes on purpose: no trailing newline, a NUL, CR LF, a damaged line.
-  const std::string original = std::string("[campaign]\r\ntutorial = false\n\x01garbage", 40) + std::string(1, '\0') + "x";
+  std::string original = "[campaign]\r\ntutorial = false\n\x01garbage";
+  original += '\0';
+  original += "x";
   std::string reason;
   ASSERT_TRUE(UserFiles::write_text("save.cfg", original, reason)) << reason;
   const UserFileSnapshot snap = UserFileSnapshot::take("save.cfg");
