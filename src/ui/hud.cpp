@@ -506,7 +506,11 @@ void Hud::set_map_mode(int m) {
   f->opens_big = m == 0;
   if (gui::Widget* s = map_shade_.get()) s->visible = m == 1;
   if (m == 0) Ui::pin(*f, 1, 0, -8, 6);
-  else Ui::pin(*f, 0.5, 0.45, 0, 0);
+  else {
+    // Centred on a point a little above the middle, growing both ways.
+    Ui::pin(*f, 0.5, 0.45, 0, 0);
+    f->grow_v = gui::Grow::Both;
+  }
   if (gui::Widget* s = map_shade_.get()) s->move_to_front();
   f->move_to_front();
   layer.layout();
