@@ -463,6 +463,7 @@ void Tutorial::_respawn_army() {
   Building* c = castle_building();
   if (c == nullptr) return;
   for (int i = 0; i < 4; ++i) game.spawn_unit(Defs::LOCAL, "warrior", c->door() + Vec2(-60.0 + 40.0 * i, 80.0));
+  game.recount_pop();
   game.presenter().toast(FRESH_ARMY_TOAST);
   if (auto_play) _bot_attack();
 }

@@ -204,6 +204,25 @@ TEST_F(TutorialRules, AMissingOrDeadCampCountsAsBurned) {
   EXPECT_FALSE(t->_point_at("attack").shown);
 }
 
+TEST_F(TutorialRules, AnArmyWipedOutBeforeTheCampFallsIsReplacedByFourWarriors) {
+  Building* hut = bm->building(Defs::GOBLINS, "goblin_house", Cell(40, 5));
+  ASSERT_NE(hut, nullptr);
+  t->camp = hut->id;
+  begin_step("attack");  // the talk ends at once on this stage, then the first poll
+  EXPECT_EQ(t->soldiers().size(), 4u);
+  for (Unit* u : t->soldiers()) {
+    EXPECT_EQ(u->kind, "warrior");
+    EXPECT_LE(u->pos.distance_to(castle->door() + Vec2(0.0, 80.0)), 61.0);
+  }
+  EXPECT_EQ(bm->rec.toasts.back(), FRESH_ARMY_TOAST);
+  EXPECT_EQ(stage().said.size(), 4u);  // the attack talk
+  // With the camp gone nobody is sent any more.
+  for (Unit* u : t->soldiers()) bm->m.on_killed(*u, nullptr);
+  bm->m.on_killed(*hut, nullptr);
+  play(0.5);
+  EXPECT_TRUE(t->soldiers().empty());
+}
+
 TEST_F(TutorialRules, CameraPassesOnAFarMoveOrAClearZoom) {
   t->_cam_start = Vec2(1000.0, 1000.0);
   struct Case {
