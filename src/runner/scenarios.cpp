@@ -3,6 +3,7 @@
 #include "runner/scenario_kit.h"
 #include "runner/scenarios_campaign.h"
 #include "runner/scenarios_motion.h"
+#include "runner/scenarios_net.h"
 #include "runner/scenarios_input.h"
 #include "runner/scenarios_interface.h"
 #include "runner/scenarios_path.h"
@@ -24,6 +25,7 @@ void add_all_scenarios() {
   add_input_scenarios();
   add_path_scenarios();
   add_interface_scenarios();
+  add_net_scenarios();
   add_tutorial_scenarios();
 }
 
