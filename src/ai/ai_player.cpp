@@ -298,6 +298,20 @@ void AiPlayer::_village_jobs(const Census& cs) {
     if (b->complete) wells.push_back(b);
   }
 
+  // A farmer or carrier the build plan took keeps its job through the build
+  // but stands idle once the site is up: it goes back to its field or well.
+  for (const Unit* u : cs.pawns) {
+    if (u->state != S::IDLE || u->build_target >= 0 || (u->job != "farm" && u->job != "water")) continue;
+    const Entity* e = game->get_entity(u->job_id);
+    const auto* b = e != nullptr && e->is_building() ? static_cast<const Building*>(e) : nullptr;
+    const bool ours = b != nullptr && !b->dead && b->complete &&
+                      (b->owner_id == clan || (u->job == "farm" && b->owner_id == Defs::NEUTRAL));
+    Value c = Command::make(ours ? u->job : "stop", clan);
+    c.set("ids", one_id(*u));
+    if (ours) c.set("target", Value(b->id));
+    _cmd(c);
+  }
+
   bool claiming = false;
   int64_t carriers = 0;
   for (const Unit* u : cs.pawns) {

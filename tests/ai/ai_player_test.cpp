@@ -650,6 +650,53 @@ TEST(AiPlayerEconomy, VillageJobsKeepThreePeasantsGathering) {
   }
 }
 
+// The build plan takes farmers and carriers too; they keep their job through
+// the build and stand idle once the site is up. Counted as working their
+// field or well, they are never replaced, so each think sends them back (or
+// frees them when their building is gone).
+TEST(AiPlayerEconomy, JobHoldersLeftIdleGoBackToTheirJob) {
+  AiField f;
+  f.bm.building(1, "castle", Cell(10, 10));
+  f.bm.building(1, "house", Cell(40, 10));
+  Building* field = f.bm.building(1, "farm", Cell(30, 30));
+  Building* well = f.bm.building(1, "well", Cell(50, 30));
+  Building* gone = f.bm.building(1, "well", Cell(60, 30));
+  f.bm.set_res(1, 1000, 1000, 1000, 1000);
+  f.room(100, 10);
+  f.pawns(4, Cell(20, 40), S::GATHER_WORK);  // the gathering reserve
+  auto holder = [&f](Cell c, S state, const char* job, const Building* b) {
+    Unit* u = f.pawn(c, state);
+    u->job = job;
+    u->job_id = b->id;
+    return u;
+  };
+  Unit* farmer = holder(Cell(33, 34), S::IDLE, "farm", field);
+  Unit* carrier = holder(Cell(53, 34), S::IDLE, "water", well);
+  Unit* orphan = holder(Cell(63, 34), S::IDLE, "water", gone);
+  Unit* at_work = holder(Cell(52, 34), S::WELL, "water", well);
+  Unit* building = holder(Cell(54, 34), S::IDLE, "water", well);
+  building->build_target = field->id;  // under orders to build: left alone
+  f.m().remove_entity(gone->id);
+  f.m().end_frame();
+
+  auto cmds = f.think();
+  auto sent_to = [&f, &cmds](const Unit* u, const char* type) -> EntityId {
+    for (const Value& c : f.of_type(cmds, type)) {
+      if (AiField::ids(c) == std::vector<EntityId>{u->id}) return c.get_int("target", -2);
+    }
+    return -3;
+  };
+  EXPECT_EQ(sent_to(farmer, "farm"), field->id);
+  EXPECT_EQ(sent_to(carrier, "water"), well->id);
+  EXPECT_EQ(sent_to(orphan, "stop"), -2);  // a stop names no target
+  for (const Unit* u : {at_work, building}) {
+    for (const char* type : {"farm", "water", "stop"}) EXPECT_EQ(sent_to(u, type), -3) << u->id << " " << type;
+  }
+  // Still counted at their field and well: nobody else is sent there.
+  EXPECT_EQ(f.of_type(cmds, "farm").size(), 1u);
+  EXPECT_EQ(f.of_type(cmds, "water").size(), 1u);
+}
+
 TEST(AiPlayerRemnant, OnlyFieldsLeftCountsAsNoBuilding) {
   AiField f;
   f.bm.building(1, "farm", Cell(60, 40));
