@@ -18,7 +18,9 @@ namespace {
 const std::vector<Building*> NO_BUILDINGS;
 
 bool is_gather_state(S s) { return s == S::GATHER_GO || s == S::GATHER_WORK || s == S::RETURN; }
-bool is_building_state(S s) { return s == S::BUILD_GO || s == S::BUILD_WORK; }
+// Fetching materials and hauling them to the site are part of building: a
+// peasant taken off in the middle of a trip leaves its site unraised.
+bool is_building_state(S s) { return s == S::BUILD_GO || s == S::BUILD_WORK || s == S::FETCH || s == S::HAUL; }
 
 Value ids_value(const std::vector<Unit*>& units) {
   Value list{Array{}};

@@ -421,6 +421,54 @@ TEST(AiPlayerEconomy, NoSpotMeansNoBuilding) {
   EXPECT_NE(f.m().rng.state(), before);                 // 264 tries were drawn
 }
 
+// Fetching materials from a store and carrying them to the site is part of
+// building: a peasant doing either stays on its site. Taken for the next
+// site, the training ground or a rebuild, it would leave the site unraised.
+TEST(AiPlayerEconomy, PeasantsFetchingOrHaulingStayOnTheirSite) {
+  for (S busy_state : {S::BUILD_GO, S::BUILD_WORK, S::FETCH, S::HAUL}) {
+    SCOPED_TRACE(state_name(busy_state));
+    {  // the next site takes the nearest peasants that are not building
+      AiField f;
+      f.bm.building(1, "castle", Cell(40, 25));
+      Building* site = f.bm.building(1, "house", Cell(20, 5), false);
+      Unit* busy = f.pawn(Cell(42, 30), busy_state);
+      busy->build_target = site->id;
+      f.pawns(5, Cell(30, 45), S::GATHER_WORK);
+      f.bm.set_res(1, 5000, 5000, 5000, 5000);
+      f.room(100, 98);  // room 2: another house is due while the site stands
+      auto b = f.of_type(f.think(), "build");
+      ASSERT_EQ(b.size(), 1u);
+      EXPECT_EQ(b[0].get_string("kind"), "house");
+      const std::vector<EntityId> builders = AiField::ids(b[0]);
+      EXPECT_EQ(std::count(builders.begin(), builders.end(), busy->id), 0);
+      EXPECT_EQ(builders.size(), 2u);
+    }
+    {  // training walks past it to the next peasant
+      AiField f;
+      f.bm.building(1, "castle", Cell(10, 10));
+      f.bm.building(1, "house", Cell(40, 10));
+      Building* barracks = f.bm.building(1, "barracks", Cell(30, 20));
+      Building* site = f.bm.building(1, "well", Cell(60, 40), false);
+      Unit* busy = f.pawn(Cell(31, 24), busy_state);  // at the barracks door
+      busy->build_target = site->id;
+      f.pawns(8, Cell(20, 40), S::GATHER_WORK);
+      f.bm.set_res(1, 1000, 1000, 1000, 1000);
+      f.room(100, 10);
+      auto t = f.of_type(f.think(), "train");
+      ASSERT_EQ(t.size(), 1u);
+      EXPECT_EQ(t[0].get_int("target"), barracks->id);
+      EXPECT_NE(AiField::ids(t[0]).at(0), busy->id);
+    }
+    {  // a clan without buildings waits for its rebuild to stand
+      AiField f;
+      f.pawns(3, Cell(40, 30));
+      f.pawn(Cell(44, 30), busy_state);
+      f.bm.set_res(1, 500, 500, 500, 0);
+      EXPECT_TRUE(f.of_type(f.think(), "build").empty());
+    }
+  }
+}
+
 TEST(AiPlayerEconomy, ArmoryResearchesInOrderAndWaitsForGold) {
   struct Case {
     std::vector<const char*> owned;
