@@ -11,12 +11,20 @@
 #   --shots DIR       DIR is emptied first (the run writes its pictures there)
 #   --png FILE W H    FILE is a PNG picture of W x H that is not of one colour
 #                     (more than W*H/100 bytes: one colour packs far smaller)
+#   --settings TEXT   the run finds TEXT as its settings file (save.cfg) in
+#                     its fresh per-user folder ("\n" in TEXT starts a line)
+#   --exit N          the game must exit with N (default 0); with N other
+#                     than 0 the run is meant to fail, so its FAIL lines are
+#                     expected (name the ones that must appear with --line
+#                     or --prefix)
 # Every run gets a fresh per-user folder, the dummy audio driver and no
 # display; its output (stdout and stderr) goes to a file that is printed at
-# the end. It passes when the game exits 0, no line begins with "FAIL " or
-# contains "FAILED", and every check holds.
+# the end. It passes when the game exits 0 (or the --exit code), no line
+# begins with "FAIL " or contains "FAILED" (unless a failure is expected),
+# and every check holds.
 set -u
 lines=() contains=() prefixes=() png_dirs=() png_counts=() png_files=() png_sizes=()
+want_code=0 settings= has_settings=0
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in
     --line) lines+=("$2"); shift 2 ;;
@@ -25,6 +33,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     --pngs) png_dirs+=("$2"); png_counts+=("$3"); shift 3 ;;
     --shots) rm -rf "$2"; mkdir -p "$2"; shift 2 ;;
     --png) png_files+=("$2"); png_sizes+=("$3 $4"); shift 4 ;;
+    --settings) settings=$2; has_settings=1; shift 2 ;;
+    --exit) want_code=$2; shift 2 ;;
     *) echo "run_scenario: unknown check $1"; exit 2 ;;
   esac
 done
@@ -33,12 +43,16 @@ shift
 home=$(mktemp -d)
 out="$home/output.txt"
 trap 'rm -rf "$home"' EXIT
+if [ $has_settings -eq 1 ]; then
+  mkdir -p "$home/data/ewt"
+  printf '%b\n' "$settings" >"$home/data/ewt/save.cfg"
+fi
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$home/data" SDL_AUDIODRIVER=dummy "$@" >"$out" 2>&1
 code=$?
 cat "$out"
 status=0
-if [ $code -ne 0 ]; then echo "run_scenario: exit code $code"; status=1; fi
-if grep -q -E '^FAIL |FAILED' "$out"; then echo "run_scenario: a check failed"; status=1; fi
+if [ $code -ne "$want_code" ]; then echo "run_scenario: exit code $code (wanted $want_code)"; status=1; fi
+if [ "$want_code" -eq 0 ] && grep -q -E '^FAIL |FAILED' "$out"; then echo "run_scenario: a check failed"; status=1; fi
 for t in "${lines[@]+"${lines[@]}"}"; do
   grep -q -x -F -- "$t" "$out" || { echo "run_scenario: no line \"$t\""; status=1; }
 done

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   };
   network.attach(s, updates);
   // The scenario runner: the title hands it the switches once per run.
-  ewt::Tester::init({app.get(), &s, &sfx});
+  ewt::Tester::init({app.get(), &s, &sfx, &network.net(), &network.voice()});
   title.runner.sound_check = [] { ewt::Tester::sound_check(); };
   title.runner.start = [](const std::vector<std::string>& args) { ewt::Tester::start(args); };
   // A developer's shortcut: "--skirmish" goes straight into a skirmish

@@ -3,7 +3,9 @@
 #include "runner/scenario_kit.h"
 #include "runner/scenarios_campaign.h"
 #include "runner/scenarios_motion.h"
+#include "runner/scenarios_net.h"
 #include "runner/scenarios_input.h"
+#include "runner/scenarios_interface.h"
 #include "runner/scenarios_path.h"
 #include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
@@ -21,6 +23,8 @@ void add_all_scenarios() {
   add_shots_scenarios();
   add_input_scenarios();
   add_path_scenarios();
+  add_interface_scenarios();
+  add_net_scenarios();
 }
 
 }  // namespace ewt

@@ -229,6 +229,8 @@ void Tester::init(const Services& services) {
   add_all_scenarios();
 }
 
+const Tester::Services& Tester::services() { return g_services; }
+
 const std::vector<std::string>& Tester::chain() { return kChain; }
 
 bool Tester::is_run_switch(const std::string& arg) {

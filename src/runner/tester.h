@@ -28,8 +28,10 @@
 namespace ewt {
 
 class App;
+class Net;
 class Session;
 class Sfx;
+class Voice;
 class Run;
 class Routine;
 
@@ -39,12 +41,17 @@ class Tester {
     App* app = nullptr;
     Session* session = nullptr;
     Sfx* sfx = nullptr;
+    // The network client and voice chat of the network runs (null: those
+    // runs say so and end with 1).
+    Net* net = nullptr;
+    Voice* voice = nullptr;
   };
   using Scenario = std::function<Routine(Run&)>;
 
   static constexpr double WATCHDOG_S = 480.0;
 
   static void init(const Services& services);
+  static const Services& services();
   static void start(const std::vector<std::string>& args);
   static void sound_check();
 

@@ -271,6 +271,20 @@ TEST(HudMap, ATapOpensTheBigMapAndATapOnItLooksThereAndCloses) {
   EXPECT_EQ(r.world_events, 0);
 }
 
+// At a larger interface size (a scaled root) the big map still stays wholly
+// on screen, a little above the middle.
+TEST(HudMap, TheBigMapFitsTheViewAtALargerInterfaceSize) {
+  HudRig r({1280, 720}, [](HudEnv& e) { e.ui_size = [] { return 1.5; }; });
+  ASSERT_GT(r.hud->scale, 1.0);
+  r.hud->set_map_mode(1);
+  r.step();
+  const Rect big = r.hud->minimap->global_rect();
+  EXPECT_GE(big.y, 0.0);
+  EXPECT_LE(big.bottom(), 720.0);
+  EXPECT_NEAR(big.center().x, 640.0, 1.0);
+  EXPECT_NEAR(big.center().y, 0.45 * 720.0, 1.0);
+}
+
 TEST(HudModes, CutScenesHideTheCornerAndMessagesFade) {
   HudRig r;
   r.hud->set_cinematic(true);
