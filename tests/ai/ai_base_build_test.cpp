@@ -7,11 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ai/computer_hooks.h"
 #include "sim/building.h"
 #include "sim/match.h"
 #include "sim/unit.h"
+
+// Sanitizer builds run these matches many times slower: there only the
+// first case is played.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define EWT_SLOW_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define EWT_SLOW_BUILD 1
+#endif
+#ifndef EWT_SLOW_BUILD
+#define EWT_SLOW_BUILD 0
+#endif
 
 namespace ewt {
 namespace {
@@ -24,7 +39,8 @@ struct BaseCase {
 };
 
 TEST(AiBaseBuilding, ARichClanFinishesItsSitesAndGetsPastTheHouses) {
-  const BaseCase cases[] = {{"goblin", "medium"}, {"human", "medium"}, {"goblin", ""}};
+  std::vector<BaseCase> cases = {{"goblin", "medium"}, {"human", "medium"}, {"goblin", ""}};
+  if (EWT_SLOW_BUILD) cases.resize(1);
   for (const BaseCase& c : cases) {
     SCOPED_TRACE(std::string(c.faction) + " " + c.map_size);
     const int saved_local = Defs::LOCAL;
