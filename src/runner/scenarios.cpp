@@ -9,6 +9,7 @@
 #include "runner/scenarios_path.h"
 #include "runner/scenarios_pictures.h"
 #include "runner/scenarios_shots.h"
+#include "runner/scenarios_tutorial.h"
 
 namespace ewt {
 
@@ -25,6 +26,7 @@ void add_all_scenarios() {
   add_path_scenarios();
   add_interface_scenarios();
   add_net_scenarios();
+  add_tutorial_scenarios();
 }
 
 }  // namespace ewt

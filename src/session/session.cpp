@@ -291,6 +291,9 @@ Session::Built Session::build(const Plan& plan, std::string& reason) {
     if (parts.make_hud) hooks.make_hud = parts.make_hud;
     if (parts.make_fog) hooks.make_fog = parts.make_fog;
     if (parts.make_lockstep) hooks.make_lockstep = parts.make_lockstep;
+    // The tutorial never saves, and ending it (surrender, a result) must
+    // not delete the save of another game: its match has no save slot.
+    if (plan.choices.session_mode == "tutorial") hooks.make_save_slot = nullptr;
     if (has_save) {
       hooks.restore = [&restored, &why](Match& m, const Value& data) {
         restored = SaveGame::restore(m, data, &why);

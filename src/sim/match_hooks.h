@@ -82,6 +82,10 @@ class FogBase {
   virtual ~FogBase() = default;
   // saved_fog: the "fog" entry of a save (bytes), or null for a new match.
   virtual void setup(Match& match, const Value& saved_fog) = 0;
+  // An extra spot the local clan sees round (radius in cells), and a fresh
+  // look at once; a match without fog ignores both.
+  virtual void add_watched(Vec2 /*at*/, double /*radius_cells*/) {}
+  virtual void update() {}
   // --- save slot ---
   // The seen cells a save keeps (bytes), or null for none.
   virtual Value saved_fog() const { return Value(); }

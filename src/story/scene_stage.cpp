@@ -11,6 +11,10 @@ SceneStage::SceneStage(Match& match, CameraRig& cam, WorldView* view, Controls* 
 
 Vec2 SceneStage::camera() const { return cam_.position; }
 
+double SceneStage::camera_zoom() const { return cam_.safe_zoom(); }
+
+Rect SceneStage::camera_view() const { return cam_.view_rect(); }
+
 void SceneStage::snap_to(Vec2 p, double zoom) {
   if (zoom > 0.0) cam_.zoom = zoom;
   cam_.snap_to(p);

@@ -27,6 +27,8 @@ class SceneStage : public StoryStage {
   std::function<bool()> on_talking;
 
   Vec2 camera() const override;
+  double camera_zoom() const override;
+  Rect camera_view() const override;
   void snap_to(Vec2 p, double zoom = -1.0) override;
   std::shared_ptr<CameraGlide> glide_to(Vec2 p, double seconds) override;
   void shake(double amount) override;

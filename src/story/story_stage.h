@@ -55,6 +55,9 @@ class StoryStage {
   virtual ~StoryStage() = default;
   // --- camera ---
   virtual Vec2 camera() const = 0;
+  // The zoom now, and the part of the world the view shows.
+  virtual double camera_zoom() const { return CameraRig::ZOOM_DEFAULT; }
+  virtual Rect camera_view() const;
   // Jumps there (and to the zoom when it is above 0); ends any glide.
   virtual void snap_to(Vec2 p, double zoom = -1.0) = 0;
   virtual std::shared_ptr<CameraGlide> glide_to(Vec2 p, double seconds) = 0;
@@ -80,6 +83,9 @@ class StoryStage {
 class NullStage : public StoryStage {
  public:
   Vec2 camera() const override { return cam; }
+  double camera_zoom() const override { return zoom; }
+  // A 1280 x 720 view at the zoom, centred on the camera.
+  Rect camera_view() const override;
   void snap_to(Vec2 p, double z = -1.0) override {
     cam = p;
     if (z > 0.0) zoom = z;

@@ -132,6 +132,10 @@ class Hud : public HudBase {
   gui::WidgetRef<> hint_target;
   std::unique_ptr<HintArrow> hint;  // the hint arrow, made by the first point_at_button
   std::string hint_name;
+  // The build menu's open tab ("village" or "army"), as the selection panel
+  // keeps it; "village" before the panel stands.
+  std::string build_tab() const { return build_tab_source ? build_tab_source() : std::string("village"); }
+  std::function<std::string()> build_tab_source;
 
   // --- looking in (tests, the runner, the screenshot tool) ---
   gui::Widget* pause_panel() const { return pause_panel_.get(); }

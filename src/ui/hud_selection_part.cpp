@@ -44,6 +44,8 @@ void SelectionPart::build(Hud& hud, gui::Widget& slot) {
   panel_->touch = hud.touch_ui;
   Hud* h = &hud;
   panel_->toast = [h](const std::string& text) { h->toast(text); };
+  SelectionPanel* shown = panel_.get();
+  hud.build_tab_source = [shown] { return shown->build_tab; };
   gui::Panel& p = panel_->build(slot);
   hud.sel_panel = p.ref();
   if (panel_->actions) hud.actions = panel_->actions->ref();

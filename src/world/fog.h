@@ -53,11 +53,11 @@ class Fog : public FogBase {
   // bytes of exactly W * H; then updates once.
   void setup(Match& match, const Value& saved) override;
   // Recomputes sight and visibility.
-  void update();
+  void update() override;
   // Once per drawn frame: updates every UPDATE_EVERY seconds, the first at once.
   void frame(double dt);
   // An extra sight spot (the tutorial's camp); updates at once.
-  void add_watched(Vec2 at, double radius = WATCH_RADIUS);
+  void add_watched(Vec2 at, double radius = WATCH_RADIUS) override;
 
   // The cell of p is inside the grid and visible now.
   bool sees(Vec2 p) const;
