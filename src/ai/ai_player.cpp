@@ -18,7 +18,9 @@ namespace {
 const std::vector<Building*> NO_BUILDINGS;
 
 bool is_gather_state(S s) { return s == S::GATHER_GO || s == S::GATHER_WORK || s == S::RETURN; }
-bool is_building_state(S s) { return s == S::BUILD_GO || s == S::BUILD_WORK; }
+// Fetching materials and hauling them to the site are part of building: a
+// peasant taken off in the middle of a trip leaves its site unraised.
+bool is_building_state(S s) { return s == S::BUILD_GO || s == S::BUILD_WORK || s == S::FETCH || s == S::HAUL; }
 
 Value ids_value(const std::vector<Unit*>& units) {
   Value list{Array{}};
@@ -296,6 +298,20 @@ void AiPlayer::_village_jobs(const Census& cs) {
   std::vector<Building*> wells;
   for (Building* b : cs.of("well")) {
     if (b->complete) wells.push_back(b);
+  }
+
+  // A farmer or carrier the build plan took keeps its job through the build
+  // but stands idle once the site is up: it goes back to its field or well.
+  for (const Unit* u : cs.pawns) {
+    if (u->state != S::IDLE || u->build_target >= 0 || (u->job != "farm" && u->job != "water")) continue;
+    const Entity* e = game->get_entity(u->job_id);
+    const auto* b = e != nullptr && e->is_building() ? static_cast<const Building*>(e) : nullptr;
+    const bool ours = b != nullptr && !b->dead && b->complete &&
+                      (b->owner_id == clan || (u->job == "farm" && b->owner_id == Defs::NEUTRAL));
+    Value c = Command::make(ours ? u->job : "stop", clan);
+    c.set("ids", one_id(*u));
+    if (ours) c.set("target", Value(b->id));
+    _cmd(c);
   }
 
   bool claiming = false;

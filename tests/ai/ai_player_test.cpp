@@ -421,6 +421,54 @@ TEST(AiPlayerEconomy, NoSpotMeansNoBuilding) {
   EXPECT_NE(f.m().rng.state(), before);                 // 264 tries were drawn
 }
 
+// Fetching materials from a store and carrying them to the site is part of
+// building: a peasant doing either stays on its site. Taken for the next
+// site, the training ground or a rebuild, it would leave the site unraised.
+TEST(AiPlayerEconomy, PeasantsFetchingOrHaulingStayOnTheirSite) {
+  for (S busy_state : {S::BUILD_GO, S::BUILD_WORK, S::FETCH, S::HAUL}) {
+    SCOPED_TRACE(state_name(busy_state));
+    {  // the next site takes the nearest peasants that are not building
+      AiField f;
+      f.bm.building(1, "castle", Cell(40, 25));
+      Building* site = f.bm.building(1, "house", Cell(20, 5), false);
+      Unit* busy = f.pawn(Cell(42, 30), busy_state);
+      busy->build_target = site->id;
+      f.pawns(5, Cell(30, 45), S::GATHER_WORK);
+      f.bm.set_res(1, 5000, 5000, 5000, 5000);
+      f.room(100, 98);  // room 2: another house is due while the site stands
+      auto b = f.of_type(f.think(), "build");
+      ASSERT_EQ(b.size(), 1u);
+      EXPECT_EQ(b[0].get_string("kind"), "house");
+      const std::vector<EntityId> builders = AiField::ids(b[0]);
+      EXPECT_EQ(std::count(builders.begin(), builders.end(), busy->id), 0);
+      EXPECT_EQ(builders.size(), 2u);
+    }
+    {  // training walks past it to the next peasant
+      AiField f;
+      f.bm.building(1, "castle", Cell(10, 10));
+      f.bm.building(1, "house", Cell(40, 10));
+      Building* barracks = f.bm.building(1, "barracks", Cell(30, 20));
+      Building* site = f.bm.building(1, "well", Cell(60, 40), false);
+      Unit* busy = f.pawn(Cell(31, 24), busy_state);  // at the barracks door
+      busy->build_target = site->id;
+      f.pawns(8, Cell(20, 40), S::GATHER_WORK);
+      f.bm.set_res(1, 1000, 1000, 1000, 1000);
+      f.room(100, 10);
+      auto t = f.of_type(f.think(), "train");
+      ASSERT_EQ(t.size(), 1u);
+      EXPECT_EQ(t[0].get_int("target"), barracks->id);
+      EXPECT_NE(AiField::ids(t[0]).at(0), busy->id);
+    }
+    {  // a clan without buildings waits for its rebuild to stand
+      AiField f;
+      f.pawns(3, Cell(40, 30));
+      f.pawn(Cell(44, 30), busy_state);
+      f.bm.set_res(1, 500, 500, 500, 0);
+      EXPECT_TRUE(f.of_type(f.think(), "build").empty());
+    }
+  }
+}
+
 TEST(AiPlayerEconomy, ArmoryResearchesInOrderAndWaitsForGold) {
   struct Case {
     std::vector<const char*> owned;
@@ -648,6 +696,53 @@ TEST(AiPlayerEconomy, VillageJobsKeepThreePeasantsGathering) {
     ASSERT_NE(who, nullptr);
     EXPECT_EQ(static_cast<const Unit*>(who)->job, c.stopped);
   }
+}
+
+// The build plan takes farmers and carriers too; they keep their job through
+// the build and stand idle once the site is up. Counted as working their
+// field or well, they are never replaced, so each think sends them back (or
+// frees them when their building is gone).
+TEST(AiPlayerEconomy, JobHoldersLeftIdleGoBackToTheirJob) {
+  AiField f;
+  f.bm.building(1, "castle", Cell(10, 10));
+  f.bm.building(1, "house", Cell(40, 10));
+  Building* field = f.bm.building(1, "farm", Cell(30, 30));
+  Building* well = f.bm.building(1, "well", Cell(50, 30));
+  Building* gone = f.bm.building(1, "well", Cell(60, 30));
+  f.bm.set_res(1, 1000, 1000, 1000, 1000);
+  f.room(100, 10);
+  f.pawns(4, Cell(20, 40), S::GATHER_WORK);  // the gathering reserve
+  auto holder = [&f](Cell c, S state, const char* job, const Building* b) {
+    Unit* u = f.pawn(c, state);
+    u->job = job;
+    u->job_id = b->id;
+    return u;
+  };
+  Unit* farmer = holder(Cell(33, 34), S::IDLE, "farm", field);
+  Unit* carrier = holder(Cell(53, 34), S::IDLE, "water", well);
+  Unit* orphan = holder(Cell(63, 34), S::IDLE, "water", gone);
+  Unit* at_work = holder(Cell(52, 34), S::WELL, "water", well);
+  Unit* building = holder(Cell(54, 34), S::IDLE, "water", well);
+  building->build_target = field->id;  // under orders to build: left alone
+  f.m().remove_entity(gone->id);
+  f.m().end_frame();
+
+  auto cmds = f.think();
+  auto sent_to = [&f, &cmds](const Unit* u, const char* type) -> EntityId {
+    for (const Value& c : f.of_type(cmds, type)) {
+      if (AiField::ids(c) == std::vector<EntityId>{u->id}) return c.get_int("target", -2);
+    }
+    return -3;
+  };
+  EXPECT_EQ(sent_to(farmer, "farm"), field->id);
+  EXPECT_EQ(sent_to(carrier, "water"), well->id);
+  EXPECT_EQ(sent_to(orphan, "stop"), -2);  // a stop names no target
+  for (const Unit* u : {at_work, building}) {
+    for (const char* type : {"farm", "water", "stop"}) EXPECT_EQ(sent_to(u, type), -3) << u->id << " " << type;
+  }
+  // Still counted at their field and well: nobody else is sent there.
+  EXPECT_EQ(f.of_type(cmds, "farm").size(), 1u);
+  EXPECT_EQ(f.of_type(cmds, "water").size(), 1u);
 }
 
 TEST(AiPlayerRemnant, OnlyFieldsLeftCountsAsNoBuilding) {
