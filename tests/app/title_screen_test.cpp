@@ -485,7 +485,8 @@ TEST_F(Title, TheDebugStressFileStartsAStressMatch) {
 }
 
 TEST_F(Title, MenuPicturesForALookByEye) {
-  MainScene::Services s = start({"--no-splash-here"});
+  MainScene::Services s = start({"--no-splash-here"}, true);
+  session_->tips_seen.set("tutorial_started", Value(true));  // the menu, not the first launch's tutorial
   save_a_game();
   updates_->latest = "9.0";
   show(s, MainScene::Backdrop::Village);
