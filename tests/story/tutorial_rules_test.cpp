@@ -415,7 +415,9 @@ TEST_F(TutorialRules, ABuildSpotOnTiesTakesTheFirstCellOfTheScan) {
       if (!bm->m.map.can_place(c - Cell(1, 1), Cell(4, 4))) continue;
       const bool before = dy < spot->y - 6 || (dy == spot->y - 6 && dx < spot->x - 12);
       EXPECT_GE(score(c), best) << c.x << "," << c.y;
-      if (before) EXPECT_GT(score(c), best) << c.x << "," << c.y;
+      if (before) {
+        EXPECT_GT(score(c), best) << c.x << "," << c.y;
+      }
     }
   }
 }
