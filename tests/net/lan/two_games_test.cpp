@@ -40,7 +40,7 @@ std::string line_with(const std::string& out, const std::string& part) {
 TEST(TwoGames, FindEachOtherFillTheLobbyAndPlayOneMatch) {
   if (std::getenv("EWT_NETNS") == nullptr) GTEST_SKIP() << "runs only through scripts/netns_run.sh";
   const std::string game = EWT_GAME_PATH;
-  if (game.empty()) GTEST_SKIP() << "the game is not part of this build";
+  if (game.empty()) GTEST_SKIP() << "two games play each other in the normal build only";
   const fs::path shots = fs::absolute("artefacts/online");
   fs::create_directories(shots);
   for (const char* f : {"host_online", "host_lobby", "host_match", "join_online", "join_join_list", "join_lobby",
