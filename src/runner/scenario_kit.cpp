@@ -15,6 +15,7 @@
 #include "runner/run.h"
 #include "runner/tester.h"
 #include "ui/controls.h"
+#include "ui/hud.h"
 
 namespace ewt::scenkit {
 
@@ -79,6 +80,25 @@ Building* building(const Match* m, EntityId id) {
 }
 
 Controls* controls(const Match* m) { return m != nullptr ? dynamic_cast<Controls*>(m->controls.get()) : nullptr; }
+
+Hud* hud(const Match* m) { return m != nullptr ? dynamic_cast<Hud*>(m->hud.get()) : nullptr; }
+
+Building* castle_of(const Match& m, int clan) {
+  for (auto item : m.buildings_by_id) {
+    Building* b = item.value;
+    if (b != nullptr && !b->dead && b->owner_id == clan && b->kind == "castle") return b;
+  }
+  return nullptr;
+}
+
+void stop_raids(Match& m) {
+  if (m.horde) m.horde->next_raid = Unit::INF;
+}
+
+void quiet(Match& m) {
+  m.ais.clear();
+  stop_raids(m);
+}
 
 std::vector<EntityId> units_of(const Match& m, int owner, const std::string& kind) {
   std::vector<EntityId> out;

@@ -18,6 +18,7 @@ namespace ewt {
 
 class Building;
 class Controls;
+class Hud;
 class Match;
 class Run;
 class Unit;
@@ -60,6 +61,13 @@ Vec2 walkable_spot(const WorldMap& map, Vec2 p);
 Unit* unit(const Match* m, EntityId id);
 Building* building(const Match* m, EntityId id);
 Controls* controls(const Match* m);
+Hud* hud(const Match* m);
+// A clan's first living castle (kind "castle"); null for none.
+Building* castle_of(const Match& m, int clan);
+// No goblin raid comes any more.
+void stop_raids(Match& m);
+// No computer player thinks and no goblin raid comes.
+void quiet(Match& m);
 // Ids of the living units of a clan of one kind ("" for any kind).
 std::vector<EntityId> units_of(const Match& m, int owner, const std::string& kind);
 int count_units(const Match& m, int owner, const std::string& kind);

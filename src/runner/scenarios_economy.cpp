@@ -13,6 +13,7 @@
 #include "runner/run.h"
 #include "runner/scenarios_input.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "session/session.h"
 #include "sim/building.h"
 #include "sim/command.h"
@@ -30,20 +31,6 @@ namespace ewt {
 namespace {
 
 using scen::check;
-
-Unit* living_unit(Match* m, EntityId id) {
-  if (m == nullptr || id < 0) return nullptr;
-  Unit* const* u = m->units_by_id.find(id);
-  return u != nullptr && *u != nullptr && !(*u)->dead ? *u : nullptr;
-}
-
-Building* living_building(Match* m, EntityId id) {
-  if (m == nullptr || id < 0) return nullptr;
-  Building* const* b = m->buildings_by_id.find(id);
-  return b != nullptr && *b != nullptr && !(*b)->dead ? *b : nullptr;
-}
-
-Controls* controls_of(Match* m) { return m != nullptr ? dynamic_cast<Controls*>(m->controls.get()) : nullptr; }
 
 Unit* first_peasant(Match& m, int clan) {
   for (auto item : m.units_by_id) {
@@ -159,7 +146,7 @@ Routine nav_seed(Run& run, int seed, int& arrived_all, int& walkers_all) {
     if (m == nullptr) break;
     bool all = true;
     for (NavWalker& w : walkers) {
-      Unit* u = living_unit(m, w.id);
+      Unit* u = scenkit::unit(m, w.id);
       if (!w.arrived && u != nullptr && u->pos.distance_to(w.dest) <= kArrived) w.arrived = true;
       all = all && w.arrived;
     }
@@ -173,7 +160,7 @@ Routine nav_seed(Run& run, int seed, int& arrived_all, int& walkers_all) {
     r.arrived = w.arrived;
     r.start_px = w.start_px;
     r.dest = w.dest_cell;
-    const Unit* u = living_unit(m, w.id);
+    const Unit* u = scenkit::unit(m, w.id);
     r.alive = u != nullptr;
     if (u != nullptr) {
       r.left_px = u->pos.distance_to(w.dest);
@@ -239,7 +226,7 @@ Routine econ_test(Run& run) {
     if (Building* b = m->spawn_building(Defs::LOCAL, "house", c, true)) house = b->id;
     break;
   }
-  if (Building* h = living_building(m, house)) {
+  if (Building* h = scenkit::building(m, house)) {
     // The house's own training would take the same price: it stays off, and
     // the order is seen on the house itself.
     h->auto_pawns = false;
@@ -252,7 +239,7 @@ Routine econ_test(Run& run) {
     co_await s.next_tick();
     co_await s.next_tick();
     went_down(snap, "train peasant at a house", "food", cost.get("food"));
-    const Building* after = living_building(run.match(), house);
+    const Building* after = scenkit::building(run.match(), house);
     const int64_t took = after != nullptr ? after->pawn_orders - orders : 0;
     co_await s.next_tick();
     co_await s.next_tick();
@@ -454,7 +441,7 @@ Routine village_shots(Run& run) {
     Unit* u = item.value;
     if (u != nullptr && !u->dead && u->owner_id == Defs::LOCAL && u->is_pawn()) peasants.push_back(u->id);
   }
-  if (castle = living_building(m, castle_id); castle != nullptr) {
+  if (castle = scenkit::building(m, castle_id); castle != nullptr) {
     for (int i = 0; i < 4; ++i) {
       if (Unit* u = m->spawn_unit(Defs::LOCAL, "pawn", castle->door() + Vec2(i * 30.0, 80.0))) peasants.push_back(u->id);
     }
@@ -472,14 +459,14 @@ Routine village_shots(Run& run) {
   };
   send("farm", farm, 0, 1);
   send("water", well, 2, 3);
-  if (castle = living_building(m, castle_id); castle != nullptr) {
+  if (castle = scenkit::building(m, castle_id); castle != nullptr) {
     castle->hp = castle->max_hp * 0.3;
     castle->take_damage(1.0, nullptr);
   }
 
   CameraRig* cam = run.camera();
   if (cam != nullptr) {
-    Building* f = living_building(m, farm);
+    Building* f = scenkit::building(m, farm);
     cam->snap_to((f != nullptr ? f->pos : base) + Vec2(0.0, -60.0));
     cam->zoom = 0.9;
   }
@@ -489,8 +476,8 @@ Routine village_shots(Run& run) {
   co_await run.shot(folder, "village");
 
   m = run.match();
-  Controls* controls = controls_of(m);
-  if (Building* f = living_building(m, farm); f != nullptr && controls != nullptr) {
+  Controls* controls = scenkit::controls(m);
+  if (Building* f = scenkit::building(m, farm); f != nullptr && controls != nullptr) {
     controls->set_selection({f});
   } else {
     Tester::line("  warning: no farm to select");
@@ -499,8 +486,8 @@ Routine village_shots(Run& run) {
   co_await run.shot(folder, "farm_selected");
 
   m = run.match();
-  controls = controls_of(m);
-  Unit* fifth = peasants.size() > 5 ? living_unit(m, peasants[5]) : nullptr;
+  controls = scenkit::controls(m);
+  Unit* fifth = peasants.size() > 5 ? scenkit::unit(m, peasants[5]) : nullptr;
   if (fifth != nullptr && controls != nullptr) {
     controls->set_selection({fifth});
     co_await s.wait(0.3);
@@ -510,15 +497,15 @@ Routine village_shots(Run& run) {
   }
 
   m = run.match();
-  controls = controls_of(m);
+  controls = scenkit::controls(m);
   if (controls != nullptr && (cam = run.camera()) != nullptr) {
     controls->start_place("house");
-    const Building* c = living_building(m, castle_id);
+    const Building* c = scenkit::building(m, castle_id);
     controls->_update_ghost(cam->world_to_screen((c != nullptr ? c->pos : base) + Vec2(220.0, 0.0)));
   }
   co_await s.wait(0.3);
   co_await run.shot(folder, "placing");
-  if ((controls = controls_of(run.match())) != nullptr) controls->cancel_place();
+  if ((controls = scenkit::controls(run.match())) != nullptr) controls->cancel_place();
 
   if ((cam = run.camera()) != nullptr) cam->snap_to(WorldMap::cell_center(wall_start) + Vec2(150.0, -40.0));
   co_await s.wait(0.3);
@@ -531,10 +518,10 @@ Routine village_shots(Run& run) {
     m->recount_pop();
     place("farm", cc + Cell(-10, 2));
     place("well", cc + Cell(-12, -4));
-    controls = controls_of(m);
-    if (Building* c = living_building(m, castle_id); c != nullptr && controls != nullptr) controls->set_selection({c});
+    controls = scenkit::controls(m);
+    if (Building* c = scenkit::building(m, castle_id); c != nullptr && controls != nullptr) controls->set_selection({c});
     if ((cam = run.camera()) != nullptr) {
-      const Building* h = living_building(m, house);
+      const Building* h = scenkit::building(m, house);
       cam->snap_to((h != nullptr ? h->pos : base) + Vec2(120.0, 40.0));
     }
   }

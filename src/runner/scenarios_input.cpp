@@ -11,6 +11,7 @@
 #include "platform/input_event.h"
 #include "runner/run.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "session/session.h"
 #include "sim/building.h"
 #include "sim/command.h"
@@ -27,21 +28,13 @@ namespace {
 
 using scen::check;
 
-Controls* controls_of(Match* m) { return m != nullptr ? dynamic_cast<Controls*>(m->controls.get()) : nullptr; }
-
-Unit* living_unit(Match* m, EntityId id) {
-  if (m == nullptr || id < 0) return nullptr;
-  Unit* const* u = m->units_by_id.find(id);
-  return u != nullptr && *u != nullptr && !(*u)->dead ? *u : nullptr;
-}
-
 // What the scenario feeds and reads, on the match that was current when it
 // set up (every step looks the units up again by id).
 struct Pointer {
   Run& run;
 
   Match* match() const { return run.match(); }
-  Controls* controls() const { return controls_of(match()); }
+  Controls* controls() const { return scenkit::controls(match()); }
   Vec2 screen(Vec2 world) const {
     CameraRig* cam = run.camera();
     return cam != nullptr ? cam->world_to_screen(world) : world;
@@ -128,7 +121,7 @@ Routine mouse_test(Run& run) {
   auto warriors = [&]() {
     std::vector<Unit*> out;
     for (EntityId id : w) {
-      if (Unit* u = living_unit(run.match(), id)) out.push_back(u);
+      if (Unit* u = scenkit::unit(run.match(), id)) out.push_back(u);
     }
     return out;
   };
@@ -142,7 +135,7 @@ Routine mouse_test(Run& run) {
   // 1. a click selects
   {
     const char* label = "left click selects a soldier";
-    if (Unit* w0 = living_unit(run.match(), w[0])) {
+    if (Unit* w0 = scenkit::unit(run.match(), w[0])) {
       co_await p.click(p.unit_screen(*w0));
       check(fails, p.selection_is(w[0]), "%s", label);
     } else {
@@ -153,7 +146,7 @@ Routine mouse_test(Run& run) {
   co_await s.wait(0.5);
   {
     const char* label = "left click the selected soldier again unselects him";
-    if (Unit* w0 = living_unit(run.match(), w[0])) {
+    if (Unit* w0 = scenkit::unit(run.match(), w[0])) {
       co_await p.click(p.unit_screen(*w0));
       check(fails, p.selection().empty(), "%s", label);
     } else {
@@ -164,14 +157,14 @@ Routine mouse_test(Run& run) {
   co_await s.wait(0.5);
   {
     const char* label = "right click on ground moves it";
-    if (Unit* w0 = living_unit(run.match(), w[0])) {
+    if (Unit* w0 = scenkit::unit(run.match(), w[0])) {
       co_await p.click(p.unit_screen(*w0));
-      w0 = living_unit(run.match(), w[0]);
+      w0 = scenkit::unit(run.match(), w[0]);
       if (w0 != nullptr) {
         const Vec2 at = p.unit_screen(*w0) + Vec2(250.0, 0.0);
         co_await p.click(at, MouseButton::Right);
         co_await s.wait(0.2);
-        w0 = living_unit(run.match(), w[0]);
+        w0 = scenkit::unit(run.match(), w[0]);
         if (w0 != nullptr && w0->state != S::MOVE) {
           Controls* c = p.controls();
           CameraRig* cam = run.camera();
@@ -190,11 +183,11 @@ Routine mouse_test(Run& run) {
   // 4. a left click on the ground only clears the selection
   {
     const char* label = "left click on ground only clears the selection, no order";
-    if (Unit* w0 = living_unit(run.match(), w[0])) {
+    if (Unit* w0 = scenkit::unit(run.match(), w[0])) {
       const Vec2 noted = path_end(*w0);
       co_await p.click(p.unit_screen(*w0) + Vec2(0.0, 80.0));
       co_await s.wait(0.2);
-      w0 = living_unit(run.match(), w[0]);
+      w0 = scenkit::unit(run.match(), w[0]);
       check(fails, w0 != nullptr && p.selection().empty() && path_end(*w0).distance_to(noted) < 1e-6, "%s", label);
     } else {
       gone(label);
@@ -202,7 +195,7 @@ Routine mouse_test(Run& run) {
   }
   // 5. a drag box-selects
   {
-    if (Unit* w0 = living_unit(run.match(), w[0])) {
+    if (Unit* w0 = scenkit::unit(run.match(), w[0])) {
       Value cmd = Command::with_ids("move", Defs::LOCAL, {w0->id});
       cmd.set("pos", Value(base + Vec2(0.0, 160.0)));
       run.match()->issue_command(cmd);
@@ -217,7 +210,7 @@ Routine mouse_test(Run& run) {
     const char* label = "right click on goblin attacks";
     place_goblin();
     co_await s.wait(0.3);
-    if (Unit* g = living_unit(run.match(), goblin)) {
+    if (Unit* g = scenkit::unit(run.match(), goblin)) {
       co_await p.click(p.unit_screen(*g), MouseButton::Right);
       co_await s.wait(0.2);
       const auto ws = warriors();
@@ -231,12 +224,12 @@ Routine mouse_test(Run& run) {
   // 7. two quick clicks select the kind on screen
   {
     m = run.match();
-    if (m != nullptr && living_unit(m, goblin) != nullptr) m->remove_entity(goblin);
+    if (m != nullptr && scenkit::unit(m, goblin) != nullptr) m->remove_entity(goblin);
     if (m != nullptr && !warrior_ids().empty()) m->issue_command(Command::with_ids("stop", Defs::LOCAL, warrior_ids()));
     co_await s.wait(1.0);
     p.select({});
     const char* label = "double click selects all of that type on screen";
-    if (Unit* w1 = living_unit(run.match(), w[1])) {
+    if (Unit* w1 = scenkit::unit(run.match(), w[1])) {
       const Vec2 at = p.unit_screen(*w1);
       co_await p.click(at);
       co_await p.click(at);
@@ -278,7 +271,7 @@ Routine mouse_test(Run& run) {
     if (barracks < 0) Tester::line("   no site for a barracks near the castle");
   }
   co_await s.wait(0.3);
-  auto peasant_unit = [&]() { return living_unit(run.match(), peasant); };
+  auto peasant_unit = [&]() { return scenkit::unit(run.match(), peasant); };
   auto barracks_b = [&]() -> Building* {
     Match* mm = run.match();
     if (mm == nullptr || barracks < 0) return nullptr;
@@ -327,7 +320,7 @@ Routine mouse_test(Run& run) {
   {
     const char* label = "click a soldier's head in front of a building selects him";
     p.select({});
-    if (Unit* u = living_unit(run.match(), g1)) {
+    if (Unit* u = scenkit::unit(run.match(), g1)) {
       co_await p.click(p.screen(u->pos + Vec2(0.0, -50.0)));
       check(fails, p.selection_is(g1), "%s", label);
     } else {
@@ -338,7 +331,7 @@ Routine mouse_test(Run& run) {
   {
     const char* label = "click a lancer's body in front of a building selects him";
     p.select({});
-    if (Unit* u = living_unit(run.match(), g2)) {
+    if (Unit* u = scenkit::unit(run.match(), g2)) {
       co_await p.click(p.screen(u->pos + Vec2(0.0, -20.0)));
       check(fails, p.selection_is(g2), "%s", label);
     } else {
@@ -352,7 +345,7 @@ Routine mouse_test(Run& run) {
     co_await s.wait(1.0);
     p.select({});
     const char* label = "tap selects a soldier";
-    if (Unit* w2 = living_unit(run.match(), w[2])) {
+    if (Unit* w2 = scenkit::unit(run.match(), w[2])) {
       co_await p.tap(p.unit_screen(*w2));
       const auto sel = p.selection();
       check(fails, sel.size() == 1 && sel[0] != nullptr && sel[0]->kind == "warrior", "%s", label);
@@ -371,11 +364,11 @@ Routine mouse_test(Run& run) {
         break;
       }
     }
-    if (who < 0 && living_unit(run.match(), w[2]) != nullptr) who = w[2];
-    if (Unit* u = living_unit(run.match(), who)) {
+    if (who < 0 && scenkit::unit(run.match(), w[2]) != nullptr) who = w[2];
+    if (Unit* u = scenkit::unit(run.match(), who)) {
       co_await p.tap(p.unit_screen(*u) + Vec2(-200.0, 0.0));
       co_await s.wait(0.2);
-      u = living_unit(run.match(), who);
+      u = scenkit::unit(run.match(), who);
       check(fails, u != nullptr && (u->state == S::MOVE || u->state == S::ATTACK), "%s", label);
     } else {
       gone(label);

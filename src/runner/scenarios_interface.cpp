@@ -97,28 +97,11 @@ const char* yes_no(bool b) { return b ? "true" : "false"; }
 
 std::string size_text(Vec2 v) { return strf("(%.0f, %.0f)", v.x, v.y); }
 
-Hud* hud_of(Match* m) { return m != nullptr ? dynamic_cast<Hud*>(m->hud.get()) : nullptr; }
-
-void stop_raids(Match& m) {
-  if (m.horde) m.horde->next_raid = std::numeric_limits<double>::infinity();
-}
-
-// One whole drawn frame from now. A routine woken by a game-time timer
-// runs inside the frame's ticks, after that frame's input went out: its
-// next_frame() still comes in the same frame, so events it queued would
-// not yet be delivered. This waits until a frame has ended as well.
-Routine drawn_frame(Run& run) {
-  const uint64_t start = run.app().frame_count();
-  do {
-    co_await run.scope().next_frame();
-  } while (run.app().frame_count() == start);
-}
-
 // A picture of the window once a whole frame shows the scene as it is now
 // (nothing without a folder).
 Routine drawn_shot(Run& run, const std::string& folder, const std::string& name) {
   if (folder.empty()) co_return;
-  co_await drawn_frame(run);
+  co_await run.scope().next_frame();
   co_await run.shot(folder, name);
 }
 
@@ -131,18 +114,18 @@ struct Finger {
   void up(Vec2 p) const { run.app().input().inject(InputEvent::touch_up(0, p)); }
   void drag(Vec2 p, Vec2 moved) const { run.app().input().inject(InputEvent::touch_drag(0, p, moved)); }
   Routine frames(int n) {
-    for (int i = 0; i < n; ++i) co_await drawn_frame(run);
+    for (int i = 0; i < n; ++i) co_await run.scope().next_frame();
   }
   // Down, one drawn frame, up.
   Routine tap(Vec2 p) {
     down(p);
-    co_await drawn_frame(run);
+    co_await run.scope().next_frame();
     up(p);
   }
 
   Match* match() const { return run.match(); }
   Controls* controls() const { return scenkit::controls(match()); }
-  Hud* hud() const { return hud_of(match()); }
+  Hud* hud() const { return scenkit::hud(match()); }
   Vec2 screen(Vec2 world) const {
     CameraRig* cam = run.camera();
     return cam != nullptr ? cam->world_to_screen(world) : world;
@@ -202,7 +185,7 @@ Routine touch_test(Run& run) {
   Match* m = scenkit::take_match(run, "--touch-test");
   if (m == nullptr) co_return;
   m->ais.clear();
-  stop_raids(*m);
+  scenkit::stop_raids(*m);
   Finger f{run};
   const EntityId castle = scenkit::castle_id(*m);
   Building* cb = scenkit::building(m, castle);
@@ -235,10 +218,10 @@ Routine touch_test(Run& run) {
     co_await s.wait(0.5);
     for (int k = 1; k <= 10; ++k) {
       f.drag(a + (b - a) * (k / 10.0), (b - a) / 10.0);
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
     }
     f.up(b);
-    co_await drawn_frame(run);
+    co_await run.scope().next_frame();
     const int n = static_cast<int>(f.mine().size());
     check(fails, n == 6, "hold + drag boxed %d of 6 soldiers", n);
   }
@@ -252,7 +235,7 @@ Routine touch_test(Run& run) {
       f.down(p);
       co_await s.wait(0.6);
       f.up(p);
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
     }
     const std::vector<Unit*> sel = f.mine();
     Value kinds{Array()};
@@ -272,10 +255,10 @@ Routine touch_test(Run& run) {
     f.down(p);
     for (int k = 1; k <= 8; ++k) {
       f.drag(p + Vec2(-30.0 * k, 0.0), Vec2(-30.0, 0.0));
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
     }
     f.up(p + Vec2(-240.0, 0.0));
-    co_await drawn_frame(run);
+    co_await run.scope().next_frame();
     const int moved = static_cast<int>(f.camera_at().distance_to(before));
     const int kept = static_cast<int>(f.mine().size());
     check(fails, moved > 50 && kept == 4, "plain drag panned %d px, selection kept: %d", moved, kept);
@@ -311,7 +294,7 @@ Routine touch_test(Run& run) {
   // 6. Holding group button 1 saves the selection; a tap later selects it.
   {
     f.select(squad);
-    co_await drawn_frame(run);
+    co_await run.scope().next_frame();
     Hud* h = f.hud();
     gui::Button* gb = nullptr;
     if (h != nullptr) {
@@ -323,9 +306,9 @@ Routine touch_test(Run& run) {
       f.down(at);
       co_await s.wait(0.6);
       f.up(at);
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
       f.select({});
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
       co_await f.tap(at);
       co_await f.frames(2);
     }
@@ -391,9 +374,9 @@ Routine touch_test(Run& run) {
       f.down(at);
       for (int i = 1; i <= 8; ++i) {
         f.drag(at + Vec2(-14.0 * i, -8.0 * i), Vec2(-14.0, -8.0));
-        co_await drawn_frame(run);
+        co_await run.scope().next_frame();
       }
-      co_await drawn_frame(run);
+      co_await run.scope().next_frame();
       Controls* c = f.controls();
       const bool aiming = c != nullptr && c->aiming;
       co_await drawn_shot(run, folder, "aim");
@@ -454,17 +437,17 @@ Routine surrender_test(Run& run) {
   Match* m = scenkit::take_match(run, "--surrender-test");
   if (m == nullptr) co_return;
   auto press = [&run](const std::string& text) {
-    Hud* h = hud_of(run.match());
+    Hud* h = scenkit::hud(run.match());
     return h != nullptr && iface::press_text(h->layer.base(), text, run.app().canvas().size());
   };
-  if (Hud* h = hud_of(m)) h->toggle_pause();
-  co_await drawn_frame(run);
+  if (Hud* h = scenkit::hud(m)) h->toggle_pause();
+  co_await run.scope().next_frame();
   const bool menu = press("Surrender");
-  co_await drawn_frame(run);
+  co_await run.scope().next_frame();
   const bool confirm = press("Surrender");
   co_await run.two_frames();
   m = run.match();
-  Hud* h = hud_of(m);
+  Hud* h = scenkit::hud(m);
   const bool over = m != nullptr && m->game_over;
   const bool result = h != nullptr && h->result_panel.get() != nullptr;
   const bool unpaused = m != nullptr && !m->paused;
@@ -482,7 +465,7 @@ Routine surrender_test(Run& run) {
 template <class Done>
 Routine real_wait(Run& run, double ms, Done done) {
   const Clock::time_point until = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(ms * 1000.0));
-  while (!done() && Clock::now() < until) co_await drawn_frame(run);
+  while (!done() && Clock::now() < until) co_await run.scope().next_frame();
 }
 
 Routine warn_test(Run& run) {
@@ -491,7 +474,7 @@ Routine warn_test(Run& run) {
   Match* m = scenkit::take_match(run, "--warn-test");
   if (m == nullptr) co_return;
   m->ais.clear();
-  stop_raids(*m);
+  scenkit::stop_raids(*m);
   if (!m->is_clan(Defs::LOCAL)) {
     Tester::line("FAIL --warn-test: the local clan is not in the match");
     run.end(1);

@@ -19,6 +19,7 @@
 #include "platform/app.h"
 #include "runner/run.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "session/session.h"
 #include "sim/building.h"
 #include "sim/command.h"
@@ -95,22 +96,8 @@ int env_whole_or(const char* name, int fallback, int lo, int hi) {
   return v;
 }
 
-const Building* castle_of(const Match& m, int p) {
-  for (auto item : m.buildings_by_id) {
-    const Building* b = item.value;
-    if (b != nullptr && !b->dead && b->owner_id == p && b->kind == "castle") return b;
-  }
-  return nullptr;
-}
-
 Vec2 walkable_near(const Match& m, Vec2 at) {
   return WorldMap::cell_center(m.map.nearest_walkable(WorldMap::cell_of(at)));
-}
-
-// No computer player thinks and no camp raids.
-void quiet(Match& m) {
-  m.ais.clear();
-  if (m.horde) m.horde->next_raid = std::numeric_limits<double>::infinity();
 }
 
 // Takes every soldier of clans 0 and 1 out of the match (ids first, then removal).
@@ -151,7 +138,7 @@ Routine open_quiet(Run& run, Match** out) {
     Tester::line("FAIL no skirmish started");
     co_return;
   }
-  quiet(*m);
+  scenkit::quiet(*m);
   *out = m;
 }
 
@@ -165,7 +152,7 @@ Routine speed_test(Run& run) {
     co_return;
   }
   run.speed(4.0, 16);
-  const Building* castle = castle_of(*m, 0);
+  const Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("speed-test: clan 0 has no castle to start from");
     run.end(0);
@@ -406,7 +393,7 @@ Routine fight_perf(Run& run) {
     run.end(1);
     co_return;
   }
-  const Building* castle = castle_of(*m, 0);
+  const Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("fight-perf: clan 0 has no castle to fight beside");
     run.end(0);

@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "runner/run.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "session/session.h"
 #include "sim/building.h"
 #include "sim/command.h"
@@ -114,19 +115,6 @@ Unit* unit_by_id(Match* m, EntityId id) {
   return *slot;
 }
 
-Building* castle_of(Match& m, int clan) {
-  for (auto [id, b] : m.buildings_by_id) {
-    if (b != nullptr && !b->dead && b->owner_id == clan && b->kind == "castle") return b;
-  }
-  return nullptr;
-}
-
-// No computer player thinks any more and no goblin raid comes.
-void silence(Match& m) {
-  m.ais.clear();
-  if (m.horde) m.horde->next_raid = std::numeric_limits<double>::infinity();
-}
-
 // A spawn point on the map: the point itself when its cell is walkable, else
 // the centre of the nearest walkable cell (with an indented note).
 Vec2 usable_point(const Match& m, Vec2 at, const char* what) {
@@ -170,8 +158,8 @@ Routine gap_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
-  Building* castle = castle_of(*m, 0);
+  scenkit::quiet(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   const std::optional<Cell> found = castle != nullptr ? find_gap_block(m->map, castle->cell) : std::nullopt;
   if (!found) {
     Tester::line("FAIL no open ground for the gap test");
@@ -302,8 +290,8 @@ Routine click_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
-  Building* castle = castle_of(*m, 0);
+  scenkit::quiet(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("FAIL no castle for the quick-order test");
     run.end(1);
@@ -487,7 +475,7 @@ Routine raider_test(Run& run) {
       Tester::line("FAIL run %d: no skirmish with a base started", r);
       continue;
     }
-    silence(*m);
+    scenkit::quiet(*m);
     if (m->horde) {
       m->horde->raids = false;
       m->horde->refill = false;
@@ -593,8 +581,8 @@ Routine siege_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
-  Building* castle = castle_of(*m, 0);
+  scenkit::quiet(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("FAIL no castle for the siege test");
     run.end(1);
@@ -693,7 +681,7 @@ Routine siege_test(Run& run) {
   // goblin cannon's fight is over: left alone it shells the next building
   // of ours it finds, the new armory among them.
   if (Unit* c = unit_by_id(m, can_id)) m->_remove(*c);
-  castle = castle_of(*m, 0);
+  castle = scenkit::castle_of(*m, 0);
   const std::optional<Cell> arm_site = castle != nullptr ? ring_site(m->map, castle->cell, {2, 2}, 5, 19) : std::nullopt;
   Building* armory = arm_site ? m->spawn_building(0, "armory", *arm_site, true) : nullptr;
   const std::string engine = Defs::name_for("siege", m->faction_of(0));
@@ -755,9 +743,9 @@ Routine hero_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
+  scenkit::quiet(*m);
   for (const char* r : {"food", "gold", "water"}) m->players[0].res.set(r, 2000);
-  Building* castle = castle_of(*m, 0);
+  Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("FAIL no castle for the hero test");
     run.end(1);
@@ -862,8 +850,8 @@ Routine farm_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
-  Building* castle = castle_of(*m, 0);
+  scenkit::quiet(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   const std::optional<Cell> site = castle != nullptr ? ring_site(m->map, castle->cell, {3, 3}, 5, 13) : std::nullopt;
   Building* field = site ? m->spawn_building(0, "farm", *site, true) : nullptr;
   Unit* farmer = first_pawn(*m, 0);
@@ -930,8 +918,8 @@ Routine water_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
-  Building* castle = castle_of(*m, 0);
+  scenkit::quiet(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   std::vector<Vec2> taps;
   if (castle != nullptr) {
     for (int k = 0; k < 8; ++k) {
@@ -1005,7 +993,7 @@ Routine horse_test(Run& run) {
     run.end(1);
     co_return;
   }
-  silence(*m);
+  scenkit::quiet(*m);
   int wild = 0;
   for (auto [id, r] : m->sheep_by_id) wild += r != nullptr && r->res == "horse" ? 1 : 0;
   Tester::line("wild horses on the map: %d", wild);
@@ -1021,7 +1009,7 @@ Routine horse_test(Run& run) {
     if (auto* b = dynamic_cast<Building*>(e)) b->remove_from_map();
     m->_remove(*e);
   }
-  Building* castle = castle_of(*m, 0);
+  Building* castle = scenkit::castle_of(*m, 0);
   const std::optional<Cell> site = castle != nullptr ? ring_site(m->map, castle->cell, {3, 2}, 5, 13) : std::nullopt;
   Building* stable = site ? m->spawn_building(0, "stable", *site, true) : nullptr;
   if (stable == nullptr) {
@@ -1188,7 +1176,7 @@ Routine field_test(Run& run) {
     run.end(1);
     co_return;
   }
-  if (m->horde) m->horde->next_raid = std::numeric_limits<double>::infinity();
+  scenkit::stop_raids(*m);
   const std::vector<EntityId> all = fields_of(*m, -2, false);
   const std::vector<EntityId> big = fields_of(*m, -2, true);
   bool wild = true;
@@ -1197,7 +1185,7 @@ Routine field_test(Run& run) {
                all.size() >= 8 && !big.empty() && wild ? "PASS" : "FAIL", all.size(), big.size(),
                wild ? "true" : "false");
 
-  Building* castle = castle_of(*m, 0);
+  Building* castle = scenkit::castle_of(*m, 0);
   const EntityId castle_id = castle != nullptr ? castle->id : -1;
   Building* field = castle != nullptr ? m->nearest_wild_field(castle->pos, 2000.0) : nullptr;
   const double dist = field != nullptr ? field->pos.distance_to(castle->pos) : -1.0;
@@ -1371,7 +1359,7 @@ Routine goblin_shots(Run& run) {
     kinds.push(Value(b->kind));
   }
   Tester::line("goblin clan buildings: %s", TextCodec::encode(kinds).c_str());
-  if (Building* gc = castle_of(*m, 1)) {
+  if (Building* gc = scenkit::castle_of(*m, 1)) {
     if (CameraRig* cam = run.camera()) {
       cam->zoom = 0.75;
       cam->snap_to(gc->pos + Vec2(0.0, 60.0));
@@ -1381,7 +1369,7 @@ Routine goblin_shots(Run& run) {
     m = run.match();
     if (m == nullptr) co_return;
   }
-  Building* ours = castle_of(*m, 0);
+  Building* ours = scenkit::castle_of(*m, 0);
   if (ours == nullptr || m->players.size() < 2) {
     Tester::line("FAIL goblin units: no castle of ours to stand them by");
     run.end(1);

@@ -18,6 +18,7 @@
 #include "platform/image.h"
 #include "runner/run.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "sim/map/world_map.h"
 #include "session/session.h"
 #include "sim/building.h"
@@ -81,22 +82,6 @@ namespace {
 
 // ---------------------------------------------------------------- shared steps
 
-Controls* controls_of(Match* m) { return m != nullptr ? dynamic_cast<Controls*>(m->controls.get()) : nullptr; }
-
-void clear_ais(Match& m) { m.ais.clear(); }
-
-void stop_raids(Match& m) {
-  if (m.horde) m.horde->next_raid = std::numeric_limits<double>::infinity();
-}
-
-Building* castle_of(const Match& m) {
-  for (auto item : m.buildings_by_id) {
-    Building* b = item.value;
-    if (b != nullptr && !b->dead && b->owner_id == 0 && b->kind == "castle") return b;
-  }
-  return nullptr;
-}
-
 // The first cell of rings a..b around `around` where a footprint fits.
 std::optional<Cell> ring_search(const WorldMap& map, Cell around, Cell size, int a, int b) {
   for (int r = a; r <= b; ++r) {
@@ -111,7 +96,7 @@ std::optional<Cell> ring_search(const WorldMap& map, Cell around, Cell size, int
 }
 
 void select(Match* m, const std::vector<Entity*>& list) {
-  if (Controls* c = controls_of(m)) c->set_selection(list);
+  if (Controls* c = scenkit::controls(m)) c->set_selection(list);
 }
 
 void look_at(Run& run, Vec2 at, std::optional<double> zoom = std::nullopt) {
@@ -156,13 +141,13 @@ Routine stable_shots(Run& run, std::string folder) {
   co_await run.scope().wait(0.5);
   Match* m = run.match();
   if (no_match(run, m)) co_return;
-  clear_ais(*m);
+  m->ais.clear();
   ResourceBundle& res = m->players[0].res;
   res.set("wood", 900);
   res.set("gold", 600);
   res.set("food", 600);
   res.set("water", 300);
-  Building* castle = castle_of(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   const std::optional<Cell> site =
       castle != nullptr ? ring_search(m->map, WorldMap::cell_of(castle->pos), Cell{3, 2}, 4, 13) : std::nullopt;
   Building* stable = site ? m->spawn_building(0, "stable", *site, true) : nullptr;
@@ -256,7 +241,7 @@ Routine stable_shots(Run& run, std::string folder) {
   }
   const EntityId barracks_id = barracks->id;
   select(m, {barracks});
-  if (Controls* c = controls_of(m)) c->set_rally(st->pos + Vec2(0.0, -60.0));
+  if (Controls* c = scenkit::controls(m)) c->set_rally(st->pos + Vec2(0.0, -60.0));
   look_at(run, (st->pos + barracks->pos) / 2.0);
   co_await run.scope().wait(0.6);
   m = run.match();
@@ -275,7 +260,7 @@ Routine objectives_shots(Run& run, std::string folder) {
   co_await run.scope().wait(0.6);
   Match* m = run.match();
   if (no_match(run, m)) co_return;
-  clear_ais(*m);
+  m->ais.clear();
   const std::vector<ObjectiveItem> rows = {{"wood", "Gather 150 wood", true}, {"barracks", "Build a Barracks", false}};
   auto* hud = dynamic_cast<Hud*>(m->hud.get());
   if (hud == nullptr) {
@@ -304,7 +289,7 @@ Routine rally_shot(Run& run, std::string folder) {
   co_await run.two_frames();
   Match* m = run.match();
   if (no_match(run, m)) co_return;
-  clear_ais(*m);
+  m->ais.clear();
   Building* house = nullptr;
   for (auto item : m->buildings_by_id) {
     if (item.value != nullptr && !item.value->dead && item.value->owner_id == 0 && item.value->kind == "house") {
@@ -331,7 +316,7 @@ Routine rally_shot(Run& run, std::string folder) {
   }
   m = run.match();
   if (m == nullptr) co_return;
-  Building* castle = castle_of(*m);
+  Building* castle = scenkit::castle_of(*m, 0);
   if (castle == nullptr) {
     Tester::line("rally-shot: clan 0 has no castle, no ring picture");
   } else {
@@ -366,8 +351,7 @@ Routine select_shot(Run& run, std::string folder) {
   co_await run.two_frames();
   Match* m = run.match();
   if (no_match(run, m)) co_return;
-  clear_ais(*m);
-  stop_raids(*m);
+  scenkit::quiet(*m);
   if (const char* text = std::getenv("HUD_SCALE")) {
     double v = 0.0;
     std::string warning;
@@ -386,7 +370,7 @@ Routine select_shot(Run& run, std::string folder) {
   for (int step = 0; step < 4; ++step) {
     m = run.match();
     if (m == nullptr) co_return;
-    Building* castle = castle_of(*m);
+    Building* castle = scenkit::castle_of(*m, 0);
     Pick pick;
     if (step == 0) {
       pick.name = "sel_peasants";
@@ -444,8 +428,7 @@ Routine map_overview(Run& run, std::string folder) {
       co_await run.two_frames();
       Match* m = run.match();  // this start's match; the previous one is gone
       if (no_match(run, m)) co_return;
-      clear_ais(*m);
-      stop_raids(*m);
+      scenkit::quiet(*m);
       const Vec2 w = m->map.world_size();
       if (auto* fog = dynamic_cast<Fog*>(m->fog.get())) {
         fog->add_watched(w / 2.0, static_cast<double>(m->map.W + m->map.H));

@@ -11,6 +11,7 @@
 #include "core/user_files.h"
 #include "runner/run.h"
 #include "runner/tester.h"
+#include "runner/scenario_kit.h"
 #include "session/session.h"
 #include "session/settings_file.h"
 #include "sim/building.h"
@@ -61,11 +62,6 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 Tutorial* tutorial_of(Run& run) {
   Match* m = run.match();
   return m != nullptr ? dynamic_cast<Tutorial*>(m->story.get()) : nullptr;
-}
-
-Hud* hud_of(Run& run) {
-  Match* m = run.match();
-  return m != nullptr ? dynamic_cast<Hud*>(m->hud.get()) : nullptr;
 }
 
 int order_number(const std::string& key) {
@@ -168,7 +164,7 @@ Routine tutorial_test(Run& run) {
       Match* m = run.match();
       if (t == nullptr || m == nullptr) break;
       if (session.progress.tutorial) {
-        Hud* h = hud_of(run);
+        Hud* h = scenkit::hud(run.match());
         if (h != nullptr && h->result_panel) break;
       }
       if (t->step != last) {
@@ -190,7 +186,7 @@ Routine tutorial_test(Run& run) {
   if (!finished) report_stall(run, t);
   co_await run.scope().wait(0.5);
   t = tutorial_of(run);
-  Hud* h = hud_of(run);
+  Hud* h = scenkit::hud(run.match());
   Match* m = run.match();
   const bool panel = h != nullptr && static_cast<bool>(h->result_panel);
   Tester::line("%s tutorial: finished %s, last step %s, finish screen %s, game time %ds",
