@@ -149,6 +149,25 @@ Match* take_match(Run& run, const std::string& sw) {
   return m;
 }
 
+Opening opening(Run& run, const std::string& sw, bool no_raids) {
+  Opening o;
+  o.m = take_match(run, sw);
+  if (o.m == nullptr) return o;
+  o.m->ais.clear();
+  if (no_raids) stop_raids(*o.m);
+  o.castle = castle_id(*o.m);
+  if (Building* c = building(o.m, o.castle)) {
+    o.castle_cell = c->cell;
+    o.castle_pos = c->pos;
+    o.castle_door = c->door();
+  } else {
+    Tester::line("FAIL %s: clan 0 has no castle", sw.c_str());
+    finish(run, 1);
+    o.m = nullptr;
+  }
+  return o;
+}
+
 void not_found(Run& run, const std::string& sw, const char* what) {
   Tester::line("FAIL %s: no %s found", sw.c_str(), what);
   finish(run, 1);

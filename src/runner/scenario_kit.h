@@ -83,6 +83,18 @@ Value order_to(const std::string& type, int owner, const std::vector<EntityId>& 
 // none, prints "FAIL <sw>: no skirmish started", ends the run with 1 and
 // answers null.
 Match* take_match(Run& run, const std::string& sw);
+// Clan 0's castle, taken once at the opening; the runs work around it.
+struct Opening {
+  Match* m = nullptr;
+  EntityId castle = -1;
+  Cell castle_cell;
+  Vec2 castle_pos;
+  Vec2 castle_door;
+};
+// take_match, then no computer player thinks (and, with `no_raids`, no
+// goblin raid comes); without a castle of clan 0: "FAIL <sw>: clan 0 has no
+// castle", the end with 1, and a null match.
+Opening opening(Run& run, const std::string& sw, bool no_raids = false);
 // A run that found no building site, cell or tree: "FAIL <sw>: no <what>
 // found", then the end with 1.
 void not_found(Run& run, const std::string& sw, const char* what);

@@ -240,8 +240,7 @@ Routine balance_review(Run& run) {
   co_await run.two_frames();
   Match* m = take_match(run, sw);
   if (m == nullptr) co_return;
-  m->ais.clear();
-  if (m->horde) m->horde->next_raid = Unit::INF;
+  quiet(*m);
   run.speed(8.0, 32);
   Review rv;
   rv.castle = castle_id(*m);

@@ -25,29 +25,6 @@ namespace {
 
 using namespace scenkit;
 
-struct Opening {
-  Match* m = nullptr;
-  Vec2 castle_pos;
-  Vec2 castle_door;
-};
-
-Opening open(Run& run, const std::string& sw, bool stop_raids) {
-  Opening o;
-  o.m = take_match(run, sw);
-  if (o.m == nullptr) return o;
-  o.m->ais.clear();
-  if (stop_raids && o.m->horde) o.m->horde->next_raid = Unit::INF;
-  if (Building* c = building(o.m, castle_id(*o.m))) {
-    o.castle_pos = c->pos;
-    o.castle_door = c->door();
-  } else {
-    Tester::line("FAIL %s: clan 0 has no castle", sw.c_str());
-    finish(run, 1);
-    o.m = nullptr;
-  }
-  return o;
-}
-
 EntityId put(Match& m, int owner, const std::string& kind, Vec2 at) {
   Unit* u = m.spawn_unit(owner, kind, at);
   return u != nullptr ? u->id : -1;
@@ -68,7 +45,7 @@ Routine crowd_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw, true);
+  Opening o = opening(run, sw, true);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   const Vec2 spot = walkable_spot(m->map, o.castle_pos + Vec2(700.0, 400.0));
@@ -192,7 +169,7 @@ Routine monk_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw, false);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   const Vec2 spot = o.castle_door + Vec2(0.0, 220.0);
@@ -283,7 +260,7 @@ Routine battle_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw, false);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   const Vec2 spot = walkable_spot(m->map, o.castle_pos + Vec2(500.0, 300.0));

@@ -74,33 +74,6 @@ std::string action_texts(const Match& m) {
 }
 
 
-// Clan 0's castle, taken once at the opening; every finder works around it.
-struct Opening {
-  Match* m = nullptr;
-  EntityId castle = -1;
-  Cell castle_cell;
-  Vec2 castle_pos;
-  Vec2 castle_door;
-};
-
-Opening open(Run& run, const std::string& sw) {
-  Opening o;
-  o.m = take_match(run, sw);
-  if (o.m == nullptr) return o;
-  o.m->ais.clear();
-  o.castle = castle_id(*o.m);
-  if (Building* c = building(o.m, o.castle)) {
-    o.castle_cell = c->cell;
-    o.castle_pos = c->pos;
-    o.castle_door = c->door();
-  } else {
-    Tester::line("FAIL %s: clan 0 has no castle", sw.c_str());
-    finish(run, 1);
-    o.m = nullptr;
-  }
-  return o;
-}
-
 // --- house ---
 
 Routine house_test(Run& run) {
@@ -108,7 +81,7 @@ Routine house_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   set_stock(*m, 500, 500, 500, 200);
@@ -161,7 +134,7 @@ Routine dropoff_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   EntityId tree = -1;
@@ -239,7 +212,7 @@ Routine build_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   set_stock(*m, 900, 600, 600, 300);
@@ -386,7 +359,7 @@ Routine rally_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   set_stock(*m, 600, 600, 600, 300);
@@ -486,7 +459,7 @@ Routine tower_test(Run& run) {
   RoutineScope& s = run.scope();
   run.session().start_skirmish("easy", 77);
   co_await run.two_frames();
-  Opening o = open(run, sw);
+  Opening o = opening(run, sw);
   if (o.m == nullptr) co_return;
   Match* m = o.m;
   const EntityId tower = put_building(*m, "tower", ring_search(m->map, o.castle_cell, Cell(2, 2), 5, 13));
