@@ -79,8 +79,7 @@ void Tutorial::frame(double dt) {
 
 void Tutorial::draw_world(Canvas& canvas, const CameraRig& cam) {
   if (!arrow.visible) return;
-  const double zoom = cam.safe_zoom();
-  canvas.set_camera(cam.position - cam.draw_offset() / zoom, zoom);
+  cam.apply_to(canvas);
   arrow.draw(canvas);
 }
 

@@ -74,8 +74,7 @@ Rect Controls::box_rect_world() const {
 
 void Controls::draw(Canvas& canvas) {
   if (game == nullptr || cam_ == nullptr) return;
-  const double zoom = cam_->safe_zoom();
-  canvas.set_camera(cam_->position - cam_->draw_offset() / zoom, zoom);
+  cam_->apply_to(canvas);
   canvas.set_world_space(true);
   _draw_routes(canvas);
   _draw_corners(canvas);

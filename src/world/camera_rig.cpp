@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/pmath.h"
+#include "platform/canvas.h"
 #include "sim/camera_state.h"
 
 namespace ewt {
@@ -39,6 +40,11 @@ void CameraRig::enter_scene() {
 }
 
 double CameraRig::safe_zoom() const { return std::isfinite(zoom) && zoom > 0.0 ? zoom : ZOOM_DEFAULT; }
+
+void CameraRig::apply_to(Canvas& canvas) const {
+  const double z = safe_zoom();
+  canvas.set_camera(position - draw_offset_ / z, z);
+}
 
 Vec2 CameraRig::view_size() const { return screen_size / safe_zoom(); }
 

@@ -26,6 +26,7 @@
 
 namespace ewt {
 
+class Canvas;
 struct CameraState;
 
 // A running (or finished) glide. Callers keep the shared pointer and poll
@@ -77,6 +78,8 @@ class CameraRig {
 
   // The zoom the conversions use: `zoom` when finite and above 0, else the default.
   double safe_zoom() const;
+  // Points the canvas's world camera at what this camera shows.
+  void apply_to(Canvas& canvas) const;
   Vec2 view_size() const;
   Rect view_rect() const;
   void clamp_view();

@@ -660,8 +660,7 @@ void WorldView::add_marks(const Entity& e, bool ring_pass) {
 }
 
 void WorldView::draw(Canvas& canvas, const CameraRig& cam) {
-  const double zoom = cam.safe_zoom();
-  canvas.set_camera(cam.position - cam.draw_offset() / zoom, zoom);
+  cam.apply_to(canvas);
   canvas.set_world_space(true);
   terrain_->draw(canvas, seconds_);
 
