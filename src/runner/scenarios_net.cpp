@@ -185,6 +185,31 @@ Match* lockstep_match(Run& run) {
   return m != nullptr && m->lockstep ? m : nullptr;
 }
 
+// Follows the network match tick by tick: the match to read now (null
+// while none plays with a lockstep), and whether the match is over, which
+// is when one was seen and the scene now shows none.
+struct MatchWatch {
+  bool seen = false;
+  Match* take(Run& run) {
+    Match* m = lockstep_match(run);
+    if (m != nullptr) seen = true;
+    return m;
+  }
+  bool over(Run& run) const { return seen && run.match() == nullptr; }
+};
+
+// Moves every `every` game seconds, the first at 2: due() answers true
+// once for each beat reached (a late tick does not make up missed ones).
+struct MoveBeat {
+  double every;
+  double next = 2.0;
+  bool due(double t) {
+    if (t < next) return false;
+    while (next <= t) next += every;
+    return true;
+  }
+};
+
 // The session starts the network match from the set-up inside the
 // `started` signal (so the turns that arrive in the same poll find it);
 // only when it has not done so is it asked here.
@@ -359,14 +384,14 @@ Routine net_test(Run& run) {
   }
 
   // 7. The match, tick by tick.
-  bool seen = false, shot_started = false, broke = false;
-  double next_move = 2.0;
+  bool shot_started = false, broke = false;
+  MatchWatch watch;
+  MoveBeat beat{2.0};
   Match* m = nullptr;
   for (;;) {
     co_await sc.next_tick();
-    m = lockstep_match(run);
-    if (m != nullptr) seen = true;
-    if (seen && run.match() == nullptr) {
+    m = watch.take(run);
+    if (watch.over(run)) {
       Tester::line("[net] %s is back at the menu (match over)", role.c_str());
       run.end(0);
       co_return;
@@ -377,11 +402,7 @@ Routine net_test(Run& run) {
       sc.spawn(chat_shots(run, net, shots));
     }
     if (m->time >= 40.0) break;
-    if (m->time >= next_move) {
-      const int s = static_cast<int>(std::floor(m->time));
-      while (next_move <= m->time) next_move += 2.0;
-      order(*m, Defs::LOCAL, pair_move(*m, Defs::LOCAL, s));
-    }
+    if (beat.due(m->time)) order(*m, Defs::LOCAL, pair_move(*m, Defs::LOCAL, static_cast<int>(std::floor(m->time))));
     if (quit_at && m->time > *quit_at) {
       Tester::line("[net] host leaves at t=%.1f", m->time);
       net->leave();
@@ -448,24 +469,21 @@ Routine net_host_wait(Run& run) {
   net->start_match(5150, "human");
   if (heard->setup.is_dict()) start_from(run, heard->setup);
 
-  bool seen = false;
-  double next_move = 2.0;
+  MatchWatch watch;
+  MoveBeat beat{3.0};
   Match* m = nullptr;
   for (;;) {
     co_await sc.next_tick();
-    m = lockstep_match(run);
-    if (m != nullptr) seen = true;
-    if (seen && run.match() == nullptr) {
+    m = watch.take(run);
+    if (watch.over(run)) {
       Tester::line("[net] host is back at the menu (match over)");
       run.end(0);
       co_return;
     }
     if (m == nullptr) continue;
     if (m->time >= 60.0) break;
-    if (m->time >= next_move) {
-      const int s = static_cast<int>(std::floor(m->time));
-      while (next_move <= m->time) next_move += 3.0;
-      order(*m, Defs::LOCAL, single_move(*m, Defs::LOCAL, s, Vec2(100.0, 50.0)));
+    if (beat.due(m->time)) {
+      order(*m, Defs::LOCAL, single_move(*m, Defs::LOCAL, static_cast<int>(std::floor(m->time)), Vec2(100.0, 50.0)));
     }
   }
   Tester::line("[net] host done at t=%.1f epoch %lld resyncs %lld ping %s", m->time,
@@ -561,14 +579,13 @@ Routine net_join_wait(Run& run) {
 
   // 8. The match.
   const double until = secs ? *secs : 60.0;
-  bool seen = false;
-  double next_move = 2.0;
+  MatchWatch watch;
+  MoveBeat beat{3.0};
   Match* m = nullptr;
   for (;;) {
     co_await sc.next_tick();
-    m = lockstep_match(run);
-    if (m != nullptr) seen = true;
-    if (seen && run.match() == nullptr) {
+    m = watch.take(run);
+    if (watch.over(run)) {
       Tester::line("[net] joiner is back at the menu (match over)");
       run.end(0);
       co_return;
@@ -576,10 +593,8 @@ Routine net_join_wait(Run& run) {
     if (m == nullptr) continue;
     if (m->time >= until) break;
     if (!secs && !net->active()) break;
-    if (m->time >= next_move) {
-      const int s = static_cast<int>(std::floor(m->time));
-      while (next_move <= m->time) next_move += 3.0;
-      order(*m, Defs::LOCAL, single_move(*m, Defs::LOCAL, s, Vec2(-100.0, 50.0)));
+    if (beat.due(m->time)) {
+      order(*m, Defs::LOCAL, single_move(*m, Defs::LOCAL, static_cast<int>(std::floor(m->time)), Vec2(-100.0, 50.0)));
     }
   }
   Tester::line("[net] joiner done at t=%.1f epoch %lld ping %s", m->time,
