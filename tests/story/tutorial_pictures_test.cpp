@@ -39,83 +39,74 @@ class TutorialPictures : public MissionRun, public ::testing::WithParamInterface
     std::string reason;
     EXPECT_TRUE(shot.save_png("artefacts/tutorial/" + name + ".png", reason)) << reason;
   }
+  bool touch() const { return GetParam(); }
+  std::string layout() const { return touch() ? "touch" : "mouse"; }
+  // The tutorial in this layout, its talks shown as a player gets them,
+  // begun at `step` ("" for the start); null when it did not start.
+  Tutorial* begin(const std::string& step = "") {
+    if (touch()) setenv("EWT_TOUCH_UI", "1", 1);
+    talk_through = false;
+    if (!session->start_tutorial()) return nullptr;
+    Tutorial* t = tutorial();
+    if (t != nullptr && !step.empty()) t->start_step = step;
+    frames(3);
+    return t;
+  }
 };
 
 TEST_P(TutorialPictures, TheOpeningTalk) {
-  const bool touch = GetParam();
-  if (touch) setenv("EWT_TOUCH_UI", "1", 1);
-  talk_through = false;
-  ASSERT_TRUE(session->start_tutorial());
-  frames(3);
-  Tutorial* t = tutorial();
+  Tutorial* t = begin();
   ASSERT_NE(t, nullptr);
   ASSERT_NE(t->dlg, nullptr);
-  EXPECT_EQ(t->_touch, touch);
+  EXPECT_EQ(t->_touch, touch());
   frames(90);  // the first line types out
   EXPECT_TRUE(t->dlg->visible());
   EXPECT_TRUE(t->game.paused);
-  picture(std::string(touch ? "touch" : "mouse") + "_talk");
+  picture(layout() + "_talk");
 }
 
 TEST_P(TutorialPictures, AHouseToBuild) {
-  const bool touch = GetParam();
-  const std::string layout = touch ? "touch" : "mouse";
-  if (touch) setenv("EWT_TOUCH_UI", "1", 1);
-  talk_through = false;
-  ASSERT_TRUE(session->start_tutorial());
-  Tutorial* t = tutorial();
+  Tutorial* t = begin("house");
   ASSERT_NE(t, nullptr);
-  t->start_step = "house";
-  frames(3);
   ASSERT_EQ(t->step, "house");
   // A peasant picked: the marker stands at the build spot, the camera
   // follows it there, and the hint arrow points at the House button.
-  std::vector<Entity*> pawn;
-  for (Unit* u : t->pawns()) {
-    if (pawn.empty()) pawn.push_back(u);
-  }
-  ASSERT_FALSE(pawn.empty());
-  t->controls()->set_selection(pawn);
+  const std::vector<Unit*> pawns = t->pawns();
+  ASSERT_FALSE(pawns.empty());
+  t->controls()->set_selection({pawns.front()});
   frames(90);
   EXPECT_TRUE(t->arrow.visible);
   EXPECT_EQ(t->arrow.text(), "Build here");
   EXPECT_EQ(t->hud()->hint_name, "house_btn");
-  picture(layout + "_house");
+  picture(layout() + "_house");
   // Placing the House: the pointer steps aside, the marker stays.
   t->controls()->start_place("house");
   frames(30);
   EXPECT_EQ(t->hud()->hint_name, "");
-  picture(layout + "_placing");
+  picture(layout() + "_placing");
   t->controls()->cancel_place();
 }
 
 TEST_P(TutorialPictures, TheLastStepThenTheGoodbyeThenTheDonePanel) {
-  const bool touch = GetParam();
-  const std::string layout = touch ? "touch" : "mouse";
-  if (touch) setenv("EWT_TOUCH_UI", "1", 1);
-  talk_through = false;
-  ASSERT_TRUE(session->start_tutorial());
-  Tutorial* t = tutorial();
+  Tutorial* t = begin("horn");
   ASSERT_NE(t, nullptr);
-  t->start_step = "horn";
-  frames(3);
   ASSERT_EQ(t->step, "horn");
   frames(60);
   EXPECT_EQ(t->hud()->hint_name, "horn");
   EXPECT_TRUE(t->hud()->force_powers);
-  picture(layout + "_horn");
+  picture(layout() + "_horn");
   t->game.players[0].horn_t = 5.0;  // the horn blew
   ASSERT_TRUE(frames_until([&] { return t->dlg->visible(); }, 300));
   EXPECT_TRUE(session->progress.tutorial);
   frames(60);
-  picture(layout + "_goodbye");
+  picture(layout() + "_goodbye");
   t->dlg->skip();
   frames(30);
   EXPECT_TRUE(t->finished);
   EXPECT_TRUE(static_cast<bool>(t->hud()->result_panel));
   EXPECT_FALSE(t->arrow.visible);
   EXPECT_EQ(t->hud()->hint_name, "");
-  picture(layout + "_done");
+  picture(layout() + "_done");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TutorialPictures, ::testing::Values(false, true),
