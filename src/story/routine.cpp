@@ -54,9 +54,15 @@ void RoutineFrames::frame(double) {
   // waits again from here.
   const uint64_t this_frame = has_app() ? app().frame_count() : 0;
   std::vector<Waiter> now;
-  std::vector<Waiter> later;
-  for (Waiter& w : waiting_) (w.ready_at <= this_frame ? now : later).push_back(w);
-  waiting_ = std::move(later);
+  size_t kept = 0;
+  for (const Waiter& w : waiting_) {
+    if (w.ready_at <= this_frame) {
+      now.push_back(w);
+    } else {
+      waiting_[kept++] = w;
+    }
+  }
+  waiting_.resize(kept);
   for (size_t i = 0; i < now.size(); ++i) {
     if (now[i].scope == nullptr) continue;  // its scope went meanwhile
     RoutineScope* scope = now[i].scope;
